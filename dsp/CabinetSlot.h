@@ -32,6 +32,13 @@ public:
     }
 
     void process (juce::AudioBuffer<float>&, int) {}
+    void rebuild() {}
+    bool loadImpulseFile (const juce::File&) { return false; }
+    void clearImpulse() { irFile = juce::File(); irBuffer.setSize (0, 0); }
+    void setUseLoadedIR (bool shouldUse) { useLoadedIR = shouldUse; }
+    juce::AudioBuffer<float> copyImpulseResponse() const { return {}; }
+    juce::String getIRPath() const { return irFile.getFullPathName(); }
+    juce::String getIRName() const { return irFile.getFileNameWithoutExtension(); }
 
     juce::dsp::Convolution convolution;
     double sampleRate = 48000.0;
@@ -40,6 +47,9 @@ public:
     bool prepared = false;
     CabSimSettings simSettings;
     bool useLoadedIR = false;
+    juce::AudioBuffer<float> irBuffer;
+    double irSampleRate = 48000.0;
+    juce::File irFile;
 };
 
 } // namespace qtx
