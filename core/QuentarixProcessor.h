@@ -50,6 +50,9 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    int getSliceSize() const noexcept { return sliceSize; }
+    int getProcessingChannels() const noexcept { return processingChannels; }
+
     /** Copies up to 4096 of the newest analyzer samples into dest (message thread). */
     int readAnalysisSamples (float* dest);
 
