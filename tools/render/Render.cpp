@@ -1,5 +1,6 @@
 // Renders a WAV file offline through the whole processor, for listening and measuring.
-// usage: render <input.wav> <output.wav> [--preset <name or .qtxpreset path>] [--block <samples>]
+// usage: render <input.wav> <output.wav> [--preset <name or .qtxpreset path>] [--state <saved state file>]
+//               [--block <samples>]
 
 #include "core/QuentarixProcessor.h"
 
@@ -15,6 +16,7 @@ struct Options
 {
     juce::File input, output;
     juce::String preset;
+    juce::File state;
     int blockSize = 128;
 };
 
@@ -30,7 +32,7 @@ bool parseArguments (const juce::StringArray& args, Options& options, juce::Stri
 
     for (int i = 0; i < args.size(); ++i)
     {
-        if (args[i] == "--preset" || args[i] == "--block")
+        if (args[i] == "--preset" || args[i] == "--block" || args[i] == "--state")
         {
             if (i + 1 >= args.size())
             {
@@ -43,6 +45,10 @@ bool parseArguments (const juce::StringArray& args, Options& options, juce::Stri
             if (args[i - 1] == "--preset")
             {
                 options.preset = value;
+            }
+            else if (args[i - 1] == "--state")
+            {
+                options.state = juce::File::getCurrentWorkingDirectory().getChildFile (value);
             }
             else
             {
@@ -67,7 +73,7 @@ bool parseArguments (const juce::StringArray& args, Options& options, juce::Stri
 
     if (positional.size() != 2)
     {
-        error = "usage: render <input.wav> <output.wav> [--preset <name or file>] [--block <samples>]";
+        error = "usage: render <input.wav> <output.wav> [--preset <name or file>] [--state <file>] [--block <samples>]";
         return false;
     }
 
@@ -103,6 +109,15 @@ int render (const Options& options)
 
     if (options.preset.isNotEmpty())
         return fail ("presets are not available in this build");
+
+    if (options.state != juce::File())
+    {
+        juce::MemoryBlock state;
+        if (! options.state.loadFileAsData (state) || state.isEmpty())
+            return fail ("cannot read " + options.state.getFullPathName());
+
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
 
     const int inChannels = input.getNumChannels();
     processor.setPlayConfigDetails (inChannels, 2, reader->sampleRate, options.blockSize);
