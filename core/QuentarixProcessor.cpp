@@ -16,9 +16,13 @@ QuentarixProcessor::QuentarixProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "QUENTARIXSTATE", qtx::createParameterLayout())
+      apvts (*this, nullptr, stateType, qtx::createParameterLayout())
 {
     cacheParameterPointers();
+
+    presetManager = std::make_unique<qtx::PresetManager> (*this);
+    presetManager->applyPreset (0);
+
     startTimer (cabinetTimerPeriodMs);
 }
 
@@ -261,19 +265,6 @@ int QuentarixProcessor::readAnalysisSamples (float* dest)
     return copied;
 }
 
-void QuentarixProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void QuentarixProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
 qtx::CabSimSettings QuentarixProcessor::makeCabSimSettings (int slot) const
 {
     qtx::CabSimSettings settings;
@@ -284,12 +275,6 @@ qtx::CabSimSettings QuentarixProcessor::makeCabSimSettings (int slot) const
     settings.micPos = value (p[qtx::cabFieldMicPos]) * 0.01f;
     settings.micDist = value (p[qtx::cabFieldMicDist]) * 0.01f;
     return settings;
-}
-
-void QuentarixProcessor::syncCabinetSettings()
-{
-    for (int slot = 0; slot < 2; ++slot)
-        cabinets[slot].simSettings = makeCabSimSettings (slot);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

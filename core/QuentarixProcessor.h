@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ParameterLayout.h"
+#include "core/PresetManager.h"
 #include "dsp/AmpEngine.h"
 #include "dsp/CabinetSlot.h"
 #include "dsp/CityPedal.h"
@@ -64,9 +65,23 @@ public:
     float getCalibrationProgress() const noexcept;
 
     qtx::CabSimSettings makeCabSimSettings (int slot) const;
-    /** Brings both cabinet slots in line with their parameters (message thread). */
-    void syncCabinetSettings();
 
+    // Cabinet slot control (message thread). Slot 0 is A, 1 is B; other numbers are clamped.
+    /** Brings both cabinet slots in line with their parameters. */
+    void syncCabinetSettings();
+    /** Loads or clears each slot's impulse file as the tree's "irPath" and "irPathB" say. */
+    void restoreImpulseFiles (const juce::ValueTree& state);
+    /** The slot's status line: "NOT FOUND: " + name, the loaded file's name, or "NO IR LOADED". */
+    juce::String getImpulseStatusText (int slot) const;
+    /** Loads a file the user chose and switches the slot to IR; false when the slot refuses it. */
+    bool loadImpulseFile (int slot, const juce::File& file);
+    /** Forgets the slot's file and switches it to SIM. */
+    void clearImpulse (int slot);
+
+    /** The parameter tree with "version", "irPath" and "irPathB": the saved state and a preset file's content. */
+    juce::ValueTree createStateTree();
+
+    static constexpr const char* stateType = "QUENTARIXSTATE";
     juce::AudioProcessorValueTreeState apvts;
 
     // Fields the editor reads or sets; see each one's writer.
@@ -96,6 +111,8 @@ public:
     qtx::GraphicEq eq;
     qtx::KUnitSection postSection;
     qtx::KUnitSection preAmpSection;
+
+    std::unique_ptr<qtx::PresetManager> presetManager;
 
 private:
     /** The cached raw parameter values, read once per block by the audio thread. */
@@ -136,6 +153,8 @@ private:
 
     void timerCallback() override;
     void cacheParameterPointers();
+    void restoreImpulseFile (int slot, const juce::String& path);
+    juce::String impulsePathForState (int slot) const;
 
     float value (const std::atomic<float>* p) const noexcept { return p->load (std::memory_order_relaxed); }
     bool isOn (const std::atomic<float>* p) const noexcept { return value (p) >= 0.5f; }

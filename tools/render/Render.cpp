@@ -82,6 +82,31 @@ bool parseArguments (const juce::StringArray& args, Options& options, juce::Stri
     return true;
 }
 
+/** Applies a preset of the list by its exact name, else the preset file at that path. */
+bool applyPreset (QuentarixProcessor& processor, const juce::String& preset)
+{
+    auto& presets = *processor.presetManager;
+
+    for (size_t i = 0; i < presets.entries.size(); ++i)
+    {
+        if (presets.entries[i].name == preset)
+        {
+            presets.applyPreset ((int) i);
+            return true;
+        }
+    }
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (preset);
+    const auto state = qtx::PresetManager::readPresetFile (file);
+
+    if (! state.isValid())
+        return false;
+
+    presets.applyState (state);
+    presets.setCurrentPresetName (file.getFileNameWithoutExtension());
+    return true;
+}
+
 double threadCpuSeconds()
 {
     timespec ts {};
@@ -107,8 +132,8 @@ int render (const Options& options)
 
     QuentarixProcessor processor;
 
-    if (options.preset.isNotEmpty())
-        return fail ("presets are not available in this build");
+    if (options.preset.isNotEmpty() && ! applyPreset (processor, options.preset))
+        return fail ("no preset named " + options.preset + " and no readable preset file there");
 
     if (options.state != juce::File())
     {

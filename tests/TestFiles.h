@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/PresetManager.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace qtx::test
+{
+
+/** A fresh folder in the temp directory, deleted (links not followed) when the test ends. */
+struct TemporaryFolder
+{
+    TemporaryFolder()
+    {
+        folder.createDirectory();
+    }
+
+    ~TemporaryFolder() { folder.deleteRecursively(); }
+
+    juce::File operator[] (const juce::String& name) const { return folder.getChildFile (name); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qtx-test", {});
+};
+
+/** Points the preset manager at a temporary folder for the test's lifetime. */
+struct ScopedPresetFolder
+{
+    explicit ScopedPresetFolder (const juce::File& folder) : previous (presetFolderOverride())
+    {
+        presetFolderOverride() = folder.getFullPathName();
+    }
+
+    ~ScopedPresetFolder() { presetFolderOverride() = previous; }
+
+    juce::String previous;
+};
+
+/** Writes a decaying-noise impulse as a 24-bit WAV file; true on success. */
+inline bool writeImpulseWav (const juce::File& file, int numSamples, int numChannels = 1, double sampleRate = 48000.0)
+{
+    juce::AudioBuffer<float> impulse (numChannels, numSamples);
+    juce::Random random (7730);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            impulse.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-0.01f * (float) i));
+
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (impulse, 0, numSamples);
+}
+
+} // namespace qtx::test
