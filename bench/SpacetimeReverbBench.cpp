@@ -1,5 +1,7 @@
 #include "dsp/SpacetimeReverb.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,6 +22,7 @@ void spacetimeReverb (benchmark::State& state)
 
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     double phase = 0.0;
+    juce::ScopedNoDenormals noDenormals;
 
     for (auto _ : state)
     {
@@ -42,7 +45,21 @@ void spacetimeReverb (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
                                                      benchmark::Counter::kIsRate);
 }
+/** A wake-up of SIZE, SHIMMER or SINGULARITY after idling clears the reverb on the audio thread. */
+void spacetimeReverbReset (benchmark::State& state)
+{
+    qtx::SpacetimeReverb reverb;
+    reverb.prepare ((double) state.range (0));
+
+    for (auto _ : state)
+    {
+        reverb.reset();
+        benchmark::ClobberMemory();
+    }
+}
 } // namespace
+
+BENCHMARK (spacetimeReverbReset)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (spacetimeReverb)
     ->ArgsProduct ({ { 48000, 96000 }, { 32, 64 }, { 0, 1 } })

@@ -28,6 +28,7 @@ void spectralFramePair (benchmark::State& state)
 
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     double phase = 0.0;
+    juce::ScopedNoDenormals noDenormals;
     double maxSeconds = 0.0;
     double transformSeconds = 0.0;
     int64_t transformBlocks = 0;
