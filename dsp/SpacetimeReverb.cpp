@@ -1,0 +1,191 @@
+#include "dsp/SpacetimeReverb.h"
+
+#include "dsp/FilterDesign.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qtx
+{
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double baseLengths[SpacetimeReverb::numLines] { 1031, 1327, 1523, 1871, 2053, 2311, 2647, 2953 };
+// Left input through 0-3, right through 4-7; lengths at 48 kHz.
+constexpr double baseDiffuserDelays[SpacetimeReverb::numLines] { 142, 107, 379, 277, 151, 113, 383, 293 };
+constexpr float diffuserGain = 0.62f;
+
+/** The K-unit's soft saturation: unity slope at 0, about 1.016 at the clamp. */
+float saturate (float u) noexcept
+{
+    u = std::clamp (u, -4.5f, 4.5f);
+    return u * (27.0f + u * u) / (27.0f + 9.0f * u * u);
+}
+} // namespace
+
+void SpacetimeReverb::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    const double r = sampleRate / 48000.0;
+
+    for (size_t i = 0; i < numLines; ++i)
+    {
+        lengths[i] = r * baseLengths[i];
+        // Room for the largest size factor (2) with margin, plus 10 ms of modulation.
+        lines[i].prepare ((int) (0.01 * sampleRate + 2.2 * lengths[i]) + 24);
+
+        auto& m = modulators[i];
+        m.state = (uint32_t) (37 * i + 101);
+        m.sampleRate = sampleRate;
+        m.smoothing = (float) std::exp (-2.0 * pi * 30.0 / sampleRate);
+        m.increment = (float) (std::clamp (0.3 + 0.11 * (double) i, 0.005, 200.0) / sampleRate);
+
+        diffuserDelays[i] = std::max (4, (int) (r * baseDiffuserDelays[i]));
+        diffusers[i].prepare (diffuserDelays[i] + 16);
+    }
+
+    for (auto& shifter : shimmerShifters)
+        shifter.prepare (sampleRate, 60.0);
+
+    for (auto& f : shimmerHighPass)
+        FilterDesign::onePoleCoefficient (f.coefficient, sampleRate, 400.0);
+    for (auto& f : shimmerLowPass)
+        FilterDesign::onePoleCoefficient (f.coefficient, sampleRate, 2600.0);
+    for (auto& f : inputHighPass)
+        FilterDesign::onePoleCoefficient (f.coefficient, sampleRate, 120.0);
+    for (auto& f : outputLowPass)
+        FilterDesign::onePoleCoefficient (f.coefficient, sampleRate, 7500.0);
+
+    reset();
+}
+
+void SpacetimeReverb::reset() noexcept
+{
+    for (size_t i = 0; i < numLines; ++i)
+    {
+        lines[i].clear();
+        diffusers[i].clear();
+        damping[i].clear();
+        modulators[i].reset();
+    }
+
+    for (auto& shifter : shimmerShifters)
+        shifter.clear();
+    for (auto& f : shimmerHighPass)
+        f.clear();
+    for (auto& f : inputHighPass)
+        f.clear();
+    for (auto& f : shimmerLowPass)
+        f.clear();
+    for (auto& f : outputLowPass)
+        f.clear();
+
+    previousWet = {};
+}
+
+void SpacetimeReverb::setParameters (float size, float freeze, float shimmerAmount, float dampingAmount) noexcept
+{
+    const double a = std::clamp ((double) size, 0.0, 1.0);
+    sizeFactor = 0.35 + 1.65 * a;
+    const double t60 = 13.5 * a * a + 0.5;
+
+    // The designer keeps the cutoff within 1 Hz .. 0.49 fs.
+    const double cutoff = (1.0 - 0.5 * freeze) * (1.0 - dampingAmount) * 9000.0 + 1500.0;
+    double dampingCoefficient = 0.0;
+    FilterDesign::onePoleCoefficient (dampingCoefficient, sampleRate, cutoff);
+
+    const float f = std::clamp (freeze, 0.0f, 1.0f);
+
+    for (size_t i = 0; i < numLines; ++i)
+    {
+        damping[i].coefficient = dampingCoefficient;
+        // The gain that decays 60 dB in t60; a full freeze lifts it to just under 1.
+        const auto g = (float) std::pow (10.0, -3.0 * lengths[i] * sizeFactor / (t60 * sampleRate));
+        gains[i] = (1.0f - g) * f * 0.9995f + g;
+    }
+
+    inputGain = 1.0f - f;
+    shimmer = std::clamp (shimmerAmount, 0.0f, 0.9f);
+}
+
+float SpacetimeReverb::diffuse (float x, int firstDiffuser) noexcept
+{
+    for (int j = firstDiffuser; j < firstDiffuser + 4; ++j)
+    {
+        auto& d = diffusers[(size_t) j];
+        const float delayed = d.readLinear ((double) diffuserDelays[(size_t) j]);
+        d.write (x + diffuserGain * delayed);
+        x = delayed - diffuserGain * x;
+    }
+
+    return x;
+}
+
+void SpacetimeReverb::process (float inL, float inR, float* outL, float* outR, float wet, float modulation) noexcept
+{
+    float sh[2] { 0.0f, 0.0f };
+
+    if (shimmer > 0.0005f)
+    {
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            float y = shimmerShifters[ch].processSample (previousWet[ch], 2.0);
+            y = shimmerLowPass[2 * ch].process (y);
+            y = shimmerLowPass[2 * ch + 1].process (y);
+            sh[ch] = shimmerHighPass[ch].process (y) * shimmer;
+        }
+    }
+
+    const float diffusedL = diffuse (inputHighPass[0].process (inL) * inputGain + sh[0], 0);
+    const float diffusedR = diffuse (inputHighPass[1].process (inR) * inputGain + sh[1], 4);
+
+    const double modulationSamples = (22.0 * modulation + 6.0) * sampleRate / 48000.0;
+    float taps[numLines];
+
+    for (size_t i = 0; i < numLines; ++i)
+    {
+        const double delay = std::max (lengths[i] * sizeFactor + modulationSamples * modulators[i].next(), 4.0);
+        taps[i] = lines[i].readLinear (delay);
+    }
+
+    float mixed[numLines];
+    mixHadamard (taps, mixed);
+
+    for (size_t i = 0; i < numLines; ++i)
+    {
+        float v = damping[i].process (gains[i] * mixed[i]);
+        v += 0.5f * ((i & 1) == 0 ? diffusedL : diffusedR);
+        lines[i].write (saturate (v));
+    }
+
+    const float wetL = 0.5f * (taps[0] - taps[2] + taps[4] - taps[6]);
+    const float wetR = 0.5f * (taps[1] - taps[3] + taps[5] - taps[7]);
+    previousWet = { wetL, wetR };
+    *outL += outputLowPass[0].process (wetL) * wet;
+    *outR += outputLowPass[1].process (wetR) * wet;
+}
+
+void SpacetimeReverb::mixHadamard (const float in[numLines], float out[numLines]) noexcept
+{
+    std::copy (in, in + numLines, out);
+
+    for (int stride = 1; stride < numLines; stride *= 2)
+    {
+        for (int block = 0; block < numLines; block += 2 * stride)
+        {
+            for (int k = block; k < block + stride; ++k)
+            {
+                const float a = out[k];
+                const float b = out[k + stride];
+                out[k] = a + b;
+                out[k + stride] = a - b;
+            }
+        }
+    }
+
+    for (int i = 0; i < numLines; ++i)
+        out[i] *= 0.35355338f;
+}
+
+} // namespace qtx

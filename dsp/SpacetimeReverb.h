@@ -1,0 +1,64 @@
+#pragma once
+
+#include "dsp/DelayLine.h"
+#include "dsp/OnePoleHighPass.h"
+#include "dsp/OnePoleLowPass.h"
+#include "dsp/PitchShifter.h"
+#include "dsp/RandomGlide.h"
+
+#include <array>
+
+namespace qtx
+{
+
+/** The K-unit's stereo reverb: four allpass diffusers per input channel feed an
+    eight-line modulated feedback delay network mixed by a Hadamard matrix, with
+    damping, soft saturation in the loop, an octave-up shimmer fed back from the
+    output, and a freeze that holds the tail and mutes the input.
+
+    The owner resets it whenever it starts it again after leaving it unprocessed,
+    so a stale (or frozen) tail never returns. */
+class SpacetimeReverb
+{
+public:
+    static constexpr int numLines = 8;
+
+    /** Sizes and designs everything and clears all audio state; allocates. */
+    void prepare (double newSampleRate);
+
+    /** Clears all audio state (lines, diffusers, filters, shimmer, modulators);
+        the settings and designs stay. */
+    void reset() noexcept;
+
+    /** Each nominally 0..1; called every 32 samples while the reverb runs. */
+    void setParameters (float size, float freeze, float shimmerAmount, float damping) noexcept;
+
+    /** One stereo sample: adds wet times the reverb output to *outL and *outR. */
+    void process (float inL, float inR, float* outL, float* outR, float wet, float modulation) noexcept;
+
+    /** The orthonormal 8-point Walsh-Hadamard transform, natural order. */
+    static void mixHadamard (const float in[numLines], float out[numLines]) noexcept;
+
+private:
+    float diffuse (float x, int firstDiffuser) noexcept;
+
+    double sampleRate = 48000.0;
+    double sizeFactor = 1.0;
+    std::array<double, numLines> lengths {};
+    std::array<DelayLine, numLines> lines;
+    std::array<DelayLine, numLines> diffusers;
+    std::array<int, numLines> diffuserDelays {};
+    std::array<OnePoleLowPass, numLines> damping;
+    std::array<RandomGlide, numLines> modulators;
+    std::array<float, numLines> gains {};
+    std::array<PitchShifter, 2> shimmerShifters;
+    std::array<OnePoleHighPass, 2> shimmerHighPass;
+    std::array<OnePoleHighPass, 2> inputHighPass;
+    std::array<OnePoleLowPass, 4> shimmerLowPass;
+    std::array<OnePoleLowPass, 2> outputLowPass;
+    float inputGain = 1.0f;
+    float shimmer = 0.0f;
+    std::array<float, 2> previousWet {};
+};
+
+} // namespace qtx

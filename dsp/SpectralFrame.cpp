@@ -1,0 +1,73 @@
+#include "dsp/SpectralFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qtx
+{
+
+void SpectralFrame::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+
+    window.resize ((size_t) frameSize);
+    for (int i = 0; i < frameSize; ++i)
+        window[(size_t) i] = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) frameSize);
+
+    input.assign ((size_t) frameSize, 0.0f);
+    output.assign ((size_t) (2 * frameSize), 0.0f);
+    work.assign ((size_t) (2 * frameSize), 0.0f);
+    magnitude.assign ((size_t) numBins, 0.0f);
+    phase.assign ((size_t) numBins, 0.0f);
+    reset();
+}
+
+void SpectralFrame::reset() noexcept
+{
+    std::fill (input.begin(), input.end(), 0.0f);
+    std::fill (output.begin(), output.end(), 0.0f);
+    std::fill (magnitude.begin(), magnitude.end(), 0.0f);
+    std::fill (phase.begin(), phase.end(), 0.0f);
+    writePos = 0;
+    hopCounter = 0;
+    readPos = 0;
+}
+
+void SpectralFrame::process() noexcept
+{
+    for (int i = 0; i < frameSize; ++i)
+        work[(size_t) i] = input[(size_t) ((writePos + i) & (frameSize - 1))] * window[(size_t) i];
+
+    std::fill (work.begin() + frameSize, work.end(), 0.0f);
+    fft->performRealOnlyForwardTransform (work.data(), true);
+
+    const float jitter = phaseRandom * juce::MathConstants<float>::pi;
+
+    for (size_t b = 0; b < (size_t) numBins; ++b)
+    {
+        const float re = work[2 * b];
+        const float im = work[2 * b + 1];
+        const float mag = std::sqrt (re * re + im * im);
+        magnitude[b] = (magnitude[b] - mag) * smoothing + mag;
+
+        randomState ^= randomState << 13;
+        randomState ^= randomState >> 17;
+        randomState ^= randomState << 5;
+        const float u = (float) (randomState >> 8) * (1.0f / 16777216.0f);
+        phase[b] = std::atan2 (im, re) + (2.0f * u - 1.0f) * jitter;
+
+        work[2 * b] = std::cos (phase[b]) * magnitude[b];
+        work[2 * b + 1] = std::sin (phase[b]) * magnitude[b];
+    }
+
+    fft->performRealOnlyInverseTransform (work.data());
+
+    // Squared Hann windows at 75 % overlap sum to 1.5.
+    constexpr float overlapGain = 0.6666667f;
+
+    for (int i = 0; i < frameSize; ++i)
+        output[(size_t) ((readPos + i) & (2 * frameSize - 1))] += window[(size_t) i] * work[(size_t) i] * overlapGain;
+}
+
+} // namespace qtx
