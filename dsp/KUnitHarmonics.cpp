@@ -40,18 +40,18 @@ void KUnitSection::prepareHarmonics()
 
 void KUnitSection::resetHarmonicsModule (int module)
 {
+    // The tracker and voice run while any harmonics module runs, and SYNTH, OCTAVE, FM and
+    // FORMANT all read them: clear them only when they stood still, so a module waking under
+    // another never cuts a running note, yet every user starts clean after a reset.
+    bool othersIdle = true;
+    for (int other = synthModule; other < grainModule; ++other)
+        othersIdle = othersIdle && (other == module || slots[(size_t) other].idle);
+
+    if (othersIdle)
+        clearTracker();
+
     switch (module)
     {
-        case synthModule:
-        case octaveModule:
-        {
-            // SYNTH and OCTAVE share the tracker: one waking under the other must not cut its note.
-            const int partner = module == synthModule ? octaveModule : synthModule;
-            if (slots[(size_t) partner].idle)
-                clearTracker();
-            break;
-        }
-
         case detuneModule:
             for (auto& shifter : detuneShifters)
                 shifter.clear();
@@ -242,8 +242,10 @@ void KUnitSection::processGhost (float& left, float& right, float mono, float mo
     const double wobble = 1.0 + 0.003 * modulationValue;
     const double interval = a > 0.55f ? 2.9966 : 1.4983; // the twelfth above 55 %, else the fifth
 
-    const float octave = ghostShifters[0].processSample (mono, 2.0 * wobble);
-    const float fifth = ghostShifters[1].processSample (mono, interval / wobble);
+    // The shifter rings restart empty on wake: fill them through the fade, so the start of
+    // the signal in them is not a step that sounds half a window later.
+    const float octave = ghostShifters[0].processSample (mono * ramps.on, 2.0 * wobble);
+    const float fifth = ghostShifters[1].processSample (mono * ramps.on, interval / wobble);
 
     const float feedback = 0.5f * a + 0.32f + 0.15f * depth;
     const float input = fifth * (0.45f * a + 0.25f) + 0.6f * octave;
@@ -267,7 +269,7 @@ void KUnitSection::processDetune (float& left, float& right, float modulationVal
     const auto ramps = tickRamps (detuneModule);
     const float a = ramps.amount * 0.01f;
     const double cents = (40.0 * a + 3.0) * (0.6 * modulationValue + 1.0) + 30.0 * depth;
-    const float mid = 0.5f * (left + right);
+    const float mid = 0.5f * (left + right) * ramps.on; // fills the restarted rings through the fade
 
     const float up = detuneShifters[0].processSample (mid, std::pow (2.0, cents / 1200.0));
     const float down = detuneShifters[1].processSample (mid, std::pow (2.0, -cents / 1200.0));
@@ -286,8 +288,9 @@ void KUnitSection::processFormant (float& left, float& right, float level, float
     {
         formantCountdown = 24;
 
-        const float position = std::clamp (0.22f * level + ramps.amount * 0.01f + 0.35f * modulationValue + 0.2f * depth,
-                                            0.0f, 0.999f) * 4.0f;
+        // fmax/fmin also turn a NaN level into a valid table position.
+        const float position = std::fmin (std::fmax (0.22f * level + ramps.amount * 0.01f + 0.35f * modulationValue + 0.2f * depth,
+                                                     0.0f), 0.999f) * 4.0f;
         const int i = (int) position;
         const int j = std::min (i + 1, 4);
         const double frac = position - (float) i;

@@ -349,8 +349,9 @@ void KUnitSection::processDelay (float& left, float& right, float depth, float m
     const float backRight = softSaturate ((repeatLeft * cross + (1.0f - cross) * repeatRight) * gain);
 
     // Cross-feed takes direct input away from the right line: high settings make a ping-pong.
-    timeLines[0].write ((1.0f - 0.5f * cross) * left + backLeft);
-    timeLines[1].write ((1.0f - 0.8f * cross) * (1.0f - 0.5f * cross) * right + backRight);
+    // The input enters through the fade, so the first echo after a wake-up starts without a step.
+    timeLines[0].write ((1.0f - 0.5f * cross) * left * ramps.on + backLeft);
+    timeLines[1].write ((1.0f - 0.8f * cross) * (1.0f - 0.5f * cross) * right * ramps.on + backRight);
     timeRecorded = std::min (timeRecorded + 1, timeLines[0].mask + 1);
 
     const float wet = ramps.mix * ramps.on * 1.1f;
@@ -383,8 +384,9 @@ void KUnitSection::mutateRepeats (float& repeatLeft, float& repeatRight)
             FilterDesign::svf (filter.coefficients, sampleRate, mutateFrequency, std::max (2.5 * a + 0.9, 0.05));
     }
 
-    mutateFilters[0].tick (mutateShifters[0].processSample (repeatLeft, mutateRatio));
-    mutateFilters[1].tick (mutateShifters[1].processSample (repeatRight, mutateRatio));
+    // Fed through the fade, like every ring that restarts empty on wake.
+    mutateFilters[0].tick (mutateShifters[0].processSample (repeatLeft * ramps.on, mutateRatio));
+    mutateFilters[1].tick (mutateShifters[1].processSample (repeatRight * ramps.on, mutateRatio));
     const float lowLeft = mutateFilters[0].low;
     const float lowRight = mutateFilters[1].low;
     const float mo = ramps.mix * ramps.on;
