@@ -158,7 +158,8 @@ void QuentarixProcessor::processSlice (BlockContext& context, int pos, int len)
 
     synth.process (monoBuffer.data(), len);
     city.process (monoBuffer.data(), len);
-    preAmpSection.process (monoBuffer.data(), nullptr, len);
+    // A K-unit that had to silence a non-finite sample counts like a non-finite output.
+    bool kUnitFinite = preAmpSection.process (monoBuffer.data(), nullptr, len);
 
     if (context.bypassed || bypassFade > 0.0f)
         copyDry (buffer, context.numIn, context.numOut, pos, len);
@@ -183,13 +184,14 @@ void QuentarixProcessor::processSlice (BlockContext& context, int pos, int len)
 
     float* right = processingChannels == 2 ? workBuffer.getWritePointer (1) : nullptr;
     eq.process (workBuffer.getWritePointer (0), right, len);
-    postSection.process (workBuffer.getWritePointer (0), right, len);
+    kUnitFinite = postSection.process (workBuffer.getWritePointer (0), right, len) && kUnitFinite;
 
     processLimiter (len);
     applyTunerMuteAndMeters (len);
     feedAnalyzer (len);
 
-    if (! writeOutput (context, pos, len))
+    const bool outputFinite = writeOutput (context, pos, len);
+    if (! outputFinite || ! kUnitFinite)
     {
         resetProcessingState();
 

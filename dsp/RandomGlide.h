@@ -1,23 +1,49 @@
 #pragma once
 
+#include "dsp/KUnitMath.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace qtx
 {
 
-/** A smoothed random walk: raised-cosine glides between uniformly drawn targets in [-1, 1),
-    then a one-pole smoothing. The owner seeds `state` and sets the rate through `increment`. */
+/** A smoothed random walk: raised-cosine glides between targets drawn uniformly from [-1, 1),
+    followed by a one-pole smoothing of the output. */
 struct RandomGlide
 {
     uint32_t state = 1;
     double sampleRate = 48000.0;
-    float from = 0.0f;
-    float to = 0.0f;
+    float from = 0.0f, to = 0.0f;
     float phase = 1.0f;
     float increment = 0.001f;
     float smoothed = 0.0f;
     float smoothing = 0.999f;
+
+    explicit RandomGlide (uint32_t seed = 1) noexcept : state (seed) {}
+
+    /** Takes the sample rate with a 30 Hz output smoothing; the seed and rate stay. */
+    void prepare (double newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        phase = 1.0f;
+        smoothing = (float) std::exp (-2.0 * 3.14159265358979323846 * 30.0 / newSampleRate);
+    }
+
+    /** Back to rest at 0; the next call draws a fresh target. The generator is not reseeded. */
+    void restart() noexcept
+    {
+        smoothed = 0.0f;
+        from = to = 0.0f;
+        phase = 1.0f;
+    }
+
+    /** Glides per second, kept within 0.005 .. 200 Hz. */
+    void setRate (double hz) noexcept
+    {
+        increment = (float) (std::clamp (hz, 0.005, 200.0) / sampleRate);
+    }
 
     float next() noexcept
     {
@@ -27,25 +53,13 @@ struct RandomGlide
         {
             phase -= std::floor (phase);
             from = to;
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            to = 2.0f * ((float) (state >> 8) * (1.0f / 16777216.0f)) - 1.0f;
+            state = xorshift32 (state);
+            to = 2.0f * unitFromState (state) - 1.0f;
         }
 
-        constexpr float pi = 3.14159265358979f;
-        const float v = from + (to - from) * (0.5f - 0.5f * std::cos (pi * phase));
+        const float v = from + (to - from) * (0.5f - 0.5f * std::cos (3.14159265f * phase));
         smoothed = (smoothed - v) * smoothing + v;
         return smoothed;
-    }
-
-    /** Back to rest: the next call draws a fresh target and glides to it from 0.
-        The generator state and the rate are kept. */
-    void reset() noexcept
-    {
-        from = to = 0.0f;
-        phase = 1.0f;
-        smoothed = 0.0f;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "dsp/SpacetimeReverb.h"
 
 #include "dsp/FilterDesign.h"
+#include "dsp/KUnitMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,13 +16,6 @@ constexpr double baseLengths[SpacetimeReverb::numLines] { 1031, 1327, 1523, 1871
 // Left input through 0-3, right through 4-7; lengths at 48 kHz.
 constexpr double baseDiffuserDelays[SpacetimeReverb::numLines] { 142, 107, 379, 277, 151, 113, 383, 293 };
 constexpr float diffuserGain = 0.62f;
-
-/** The K-unit's soft saturation: unity slope at 0, about 1.016 at the clamp. */
-float saturate (float u) noexcept
-{
-    u = std::clamp (u, -4.5f, 4.5f);
-    return u * (27.0f + u * u) / (27.0f + 9.0f * u * u);
-}
 } // namespace
 
 void SpacetimeReverb::prepare (double newSampleRate)
@@ -37,9 +31,8 @@ void SpacetimeReverb::prepare (double newSampleRate)
 
         auto& m = modulators[i];
         m.state = (uint32_t) (37 * i + 101);
-        m.sampleRate = sampleRate;
-        m.smoothing = (float) std::exp (-2.0 * pi * 30.0 / sampleRate);
-        m.increment = (float) (std::clamp (0.3 + 0.11 * (double) i, 0.005, 200.0) / sampleRate);
+        m.prepare (sampleRate);
+        m.setRate (0.3 + 0.11 * (double) i);
 
         diffuserDelays[i] = std::max (4, (int) (r * baseDiffuserDelays[i]));
         diffusers[i].prepare (diffuserDelays[i] + 16);
@@ -67,7 +60,7 @@ void SpacetimeReverb::reset() noexcept
         lines[i].clear();
         diffusers[i].clear();
         damping[i].clear();
-        modulators[i].reset();
+        modulators[i].restart();
     }
 
     for (auto& shifter : shimmerShifters)
@@ -156,7 +149,7 @@ void SpacetimeReverb::process (float inL, float inR, float* outL, float* outR, f
     {
         float v = damping[i].process (gains[i] * mixed[i]);
         v += 0.5f * ((i & 1) == 0 ? diffusedL : diffusedR);
-        lines[i].write (saturate (v));
+        lines[i].write (softSaturate (v));
     }
 
     const float wetL = 0.5f * (taps[0] - taps[2] + taps[4] - taps[6]);

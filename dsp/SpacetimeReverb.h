@@ -1,8 +1,7 @@
 #pragma once
 
 #include "dsp/DelayLine.h"
-#include "dsp/OnePoleHighPass.h"
-#include "dsp/OnePoleLowPass.h"
+#include "dsp/KUnitFilters.h"
 #include "dsp/PitchShifter.h"
 #include "dsp/RandomGlide.h"
 
