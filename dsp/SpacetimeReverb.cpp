@@ -11,7 +11,6 @@ namespace qtx
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double baseLengths[SpacetimeReverb::numLines] { 1031, 1327, 1523, 1871, 2053, 2311, 2647, 2953 };
 // Left input through 0-3, right through 4-7; lengths at 48 kHz.
 constexpr double baseDiffuserDelays[SpacetimeReverb::numLines] { 142, 107, 379, 277, 151, 113, 383, 293 };
