@@ -6,6 +6,10 @@
 
 namespace qtx
 {
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+} // namespace
 
 TunerAnalyzer::TunerAnalyzer()
     : fifoBuffer ((size_t) fifoSize, 0.0f),
@@ -163,8 +167,10 @@ float TunerAnalyzer::detectPitch (const float* samples, int n, double rate)
         tau = (int) (best - normalised.begin());
     }
 
-    // The normalised curve is skewed by its running mean and reads sharp on short periods;
-    // the raw difference has its minimum exactly at the period.
+    // Refined on the raw difference, whose minimum lies exactly at the period (the normalised
+    // curve is skewed by its running mean). Near that minimum the difference follows
+    // P - Q cos (2 pi (lag - period) / period); fitting that curve instead of a parabola removes
+    // the parabola's bias on short periods.
     double lag = tau;
     if (tau > 1 && tau < maxLag)
     {
@@ -172,7 +178,16 @@ float TunerAnalyzer::detectPitch (const float* samples, int n, double rate)
         const double den = a - 2.0 * b + e;
 
         if (std::abs (den) > 1.0e-12)
-            lag += 0.5 * (a - e) / den;
+        {
+            const double ratio = (a - e) / den;
+            lag += 0.5 * ratio;
+
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                const double omega = 2.0 * pi / lag;
+                lag = tau + std::atan (ratio * std::tan (0.5 * omega)) / omega;
+            }
+        }
     }
 
     return (float) (rate / lag);
