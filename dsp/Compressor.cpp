@@ -1,15 +1,12 @@
 #include "dsp/Compressor.h"
 
+#include "dsp/FilterDesign.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace qtx
 {
-
-float Compressor::coefficientForMs (double ms, double sampleRate) noexcept
-{
-    return (float) std::exp (-1.0 / (ms * 0.001 * sampleRate));
-}
 
 float Compressor::gainComputer (float levelDb, float k) noexcept
 {
@@ -36,10 +33,13 @@ float Compressor::makeupGain (float k) noexcept
 void Compressor::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    detectorAttack = coefficientForMs (0.8, sampleRate);
-    detectorRelease = coefficientForMs (60.0, sampleRate);
-    gainAttack = coefficientForMs (4.0, sampleRate);
-    gainRelease = coefficientForMs (140.0, sampleRate);
+    EnvelopeCoefficients detector, gainGlide;
+    FilterDesign::envelope (detector, sampleRate, 0.8, 60.0);
+    FilterDesign::envelope (gainGlide, sampleRate, 4.0, 140.0);
+    detectorAttack = detector.attack;
+    detectorRelease = detector.release;
+    gainAttack = gainGlide.attack;
+    gainRelease = gainGlide.release;
     enableRamp.length = std::max (1, (int) (0.02 * sampleRate));
     amountRamp.length = std::max (1, (int) (0.05 * sampleRate));
     reset();

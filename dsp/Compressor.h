@@ -21,8 +21,6 @@ public:
     /** Output level in dB for an input level in dB, with an 8 dB soft knee. */
     static float gainComputer (float levelDb, float k) noexcept;
     static float makeupGain (float k) noexcept;
-    /** One-pole coefficient that decays by 1/e in the given time. */
-    static float coefficientForMs (double ms, double sampleRate) noexcept;
 
     double sampleRate = 48000.0;
     float envelope = 0.0f;

@@ -1,6 +1,6 @@
 #include "dsp/NoiseGate.h"
 
-#include "dsp/Compressor.h"
+#include "dsp/FilterDesign.h"
 
 #include <cmath>
 
@@ -10,10 +10,13 @@ namespace qtx
 void NoiseGate::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    envelopeAttack = Compressor::coefficientForMs (0.1, sampleRate);
-    envelopeRelease = Compressor::coefficientForMs (20.0, sampleRate);
-    gainOpen = Compressor::coefficientForMs (0.3, sampleRate);
-    gainClose = Compressor::coefficientForMs (35.0, sampleRate);
+    EnvelopeCoefficients detector, glide;
+    FilterDesign::envelope (detector, sampleRate, 0.1, 20.0);
+    FilterDesign::envelope (glide, sampleRate, 0.3, 35.0);
+    envelopeAttack = detector.attack;
+    envelopeRelease = detector.release;
+    gainOpen = glide.attack;
+    gainClose = glide.release;
     holdSamples = (int32_t) (0.012 * sampleRate);
     reset();
 }
