@@ -9,6 +9,50 @@ namespace qtx
 namespace
 {
     constexpr double pi = 3.14159265358979323846;
+
+    /** The first dip of the normalised difference below 0.12, followed to its bottom; failing that
+        its lowest point when that is clear enough. 0 when there is no pitch. */
+    int chooseLag (const std::vector<double>& normalised, int minLag, int maxLag)
+    {
+        int tau = minLag;
+        while (tau <= maxLag && normalised[(size_t) tau] >= 0.12)
+            ++tau;
+
+        if (tau <= maxLag)
+        {
+            while (tau + 1 <= maxLag && normalised[(size_t) tau + 1] < normalised[(size_t) tau])
+                ++tau;
+
+            return tau;
+        }
+
+        const auto best = std::min_element (normalised.begin() + minLag, normalised.begin() + maxLag + 1);
+        return *best > 0.3 ? 0 : (int) (best - normalised.begin());
+    }
+
+    /** Refined on the raw difference, whose minimum lies exactly at the period (the normalised
+        curve is skewed by its running mean). Near that minimum the difference follows
+        P - Q cos (2 pi (lag - period) / period); fitting that curve through the three lags around
+        tau instead of a parabola removes the parabola's bias on short periods. */
+    double refineLag (const std::vector<double>& difference, int tau)
+    {
+        const double a = difference[(size_t) tau - 1], b = difference[(size_t) tau], e = difference[(size_t) tau + 1];
+        const double den = a - 2.0 * b + e;
+
+        if (std::abs (den) <= 1.0e-12)
+            return tau;
+
+        const double ratio = (a - e) / den;
+        double lag = tau + 0.5 * ratio; // the parabola's answer, as the first guess of the period
+
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const double omega = 2.0 * pi / lag;
+            lag = tau + std::atan (ratio * std::tan (0.5 * omega)) / omega;
+        }
+
+        return lag;
+    }
 } // namespace
 
 TunerAnalyzer::TunerAnalyzer()
@@ -147,49 +191,11 @@ float TunerAnalyzer::detectPitch (const float* samples, int n, double rate)
         normalised[(size_t) tau] = runningSum > 0.0 ? sum * tau / runningSum : 1.0;
     }
 
-    int tau = minLag;
-    while (tau <= maxLag && normalised[(size_t) tau] >= 0.12)
-        ++tau;
+    const int tau = chooseLag (normalised, minLag, maxLag);
+    if (tau == 0)
+        return 0.0f;
 
-    if (tau <= maxLag)
-    {
-        while (tau + 1 <= maxLag && normalised[(size_t) tau + 1] < normalised[(size_t) tau])
-            ++tau;
-    }
-    else
-    {
-        const auto first = normalised.begin() + minLag;
-        const auto best = std::min_element (first, normalised.begin() + maxLag + 1);
-
-        if (*best > 0.3)
-            return 0.0f;
-
-        tau = (int) (best - normalised.begin());
-    }
-
-    // Refined on the raw difference, whose minimum lies exactly at the period (the normalised
-    // curve is skewed by its running mean). Near that minimum the difference follows
-    // P - Q cos (2 pi (lag - period) / period); fitting that curve instead of a parabola removes
-    // the parabola's bias on short periods.
-    double lag = tau;
-    if (tau > 1 && tau < maxLag)
-    {
-        const double a = difference[(size_t) tau - 1], b = difference[(size_t) tau], e = difference[(size_t) tau + 1];
-        const double den = a - 2.0 * b + e;
-
-        if (std::abs (den) > 1.0e-12)
-        {
-            const double ratio = (a - e) / den;
-            lag += 0.5 * ratio;
-
-            for (int pass = 0; pass < 2; ++pass)
-            {
-                const double omega = 2.0 * pi / lag;
-                lag = tau + std::atan (ratio * std::tan (0.5 * omega)) / omega;
-            }
-        }
-    }
-
+    const double lag = tau < maxLag ? refineLag (difference, tau) : tau;
     return (float) (rate / lag);
 }
 
