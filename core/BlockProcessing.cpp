@@ -177,12 +177,13 @@ void QuentarixProcessor::processSlice (BlockContext& context, int pos, int len)
     if (! isOn (params.cabBypass))
         processCabinets (len);
 
-    if (processingChannels == 2 && doubler.mixRamp.isActive())
-        doubler.process (workBuffer.getReadPointer (0), workBuffer.getWritePointer (0), workBuffer.getWritePointer (1), len);
-    else
-        doubler.write (workBuffer.getReadPointer (0), len);
-
     float* right = processingChannels == 2 ? workBuffer.getWritePointer (1) : nullptr;
+
+    if (right != nullptr && doubler.mixRamp.isActive())
+        doubler.process (workBuffer.getWritePointer (0), right, len);
+    else
+        doubler.write (workBuffer.getReadPointer (0), right, len);
+
     eq.process (workBuffer.getWritePointer (0), right, len);
     kUnitFinite = postSection.process (workBuffer.getWritePointer (0), right, len) && kUnitFinite;
 

@@ -1,31 +1,55 @@
 #pragma once
 
+#include "dsp/FilterDesign.h"
 #include "dsp/LinearSmoother.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace qtx
 {
 
-/** Stereo doubler (pass-through until built). */
+/** Stereo doubler: two short, slowly modulated delay voices, the first on the left and the second
+    on the right, mixed against each channel's own dry signal. */
 class Doubler
 {
 public:
-    void prepare (double newSampleRate) { sampleRate = newSampleRate; mixRamp.length = std::max (1, (int) (0.03 * sampleRate)); reset(); }
-    void reset() { mixRamp.snap(); }
-    void setParameters (bool on, float amount) { mixRamp.setTarget (on ? std::clamp (amount, 0.0f, 1.0f) : 0.0f); }
-    void write (const float*, int) {}
-    void process (const float* input, float* left, float* right, int numSamples)
+    /** Wrapping read access to a voice's delay memory; negative indices wrap to the end. */
+    struct RingView
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = input[i];
-            left[i] = x;
-            right[i] = x;
-        }
-    }
+        const std::vector<float>* ring;
+        int32_t size;
+
+        float at (int index) const noexcept { return (*ring)[(size_t) ((size + index % size) % size)]; }
+    };
+
+    struct Voice
+    {
+        std::vector<float> ring;
+        int32_t writePos = 0;
+        double baseDelayMs = 10.0;
+        double depthMs = 1.0;
+        double phase1 = 0.0, increment1 = 0.0;
+        double phase2 = 0.0, increment2 = 0.0;
+        Biquad shelf;
+
+        /** Catmull-Rom read delaySamples behind the newest sample. */
+        float readCubic (double delaySamples) const noexcept;
+        /** Writes x, then returns the modulated, filtered delayed signal. */
+        float process (float x, double sampleRate) noexcept;
+        void write (const float* input, int numSamples) noexcept;
+    };
+
+    void prepare (double newSampleRate);
+    void reset();
+    void setParameters (bool on, float amount);
+    /** Keeps the delay lines and LFOs running without output; right may be null for a mono bus. */
+    void write (const float* left, const float* right, int numSamples);
+    /** In place: voice 0 reads and replaces the left channel, voice 1 the right. */
+    void process (float* left, float* right, int numSamples);
 
     double sampleRate = 48000.0;
+    Voice voices[2];
     LinearSmoother mixRamp;
 };
 

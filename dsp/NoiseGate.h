@@ -1,14 +1,16 @@
 #pragma once
 
+#include <cstdint>
+
 namespace qtx
 {
 
-/** Noise gate with hysteresis and hold (pass-through until built). */
+/** Peak-envelope noise gate: opens at the threshold, closes 6 dB lower once the hold time has run out. */
 class NoiseGate
 {
 public:
-    void prepare (double newSampleRate) { sampleRate = newSampleRate; }
-    void reset() {}
+    void prepare (double newSampleRate);
+    void reset();
     void setThreshold (float thresholdDb);
     void process (float* samples, int numSamples);
 
@@ -17,6 +19,14 @@ public:
     bool open = false;
     float openThreshold = 0.001f;
     float closeThreshold = 0.0006f;
+    float envelope = 0.0f;
+    float gain = 1.0f;
+    float envelopeAttack = 0.0f, envelopeRelease = 0.0f, gainOpen = 0.0f, gainClose = 0.0f;
+    int32_t holdSamples = 0;
+    int32_t holdCounter = 0;
+
+private:
+    void updateOpenState();
 };
 
 } // namespace qtx
