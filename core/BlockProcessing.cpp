@@ -112,9 +112,9 @@ QuentarixProcessor::Transport QuentarixProcessor::readTransport()
 {
     Transport transport;
 
-    if (auto* playHead = getPlayHead())
+    if (auto* host = getPlayHead())
     {
-        if (const auto position = playHead->getPosition())
+        if (const auto position = host->getPosition())
         {
             if (const auto bpm = position->getBpm())
                 transport.tempo = *bpm;

@@ -3,58 +3,120 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace qtx::test;
 
 namespace
 {
-/** Processes blocks while switching what the audio thread reacts to between them. */
-int allocationsWhileSwitching (QuentarixProcessor& processor, int blockSize)
+struct AudioThreadCost
 {
-    const auto riff = pluckedRiff (48000.0, blockSize * 200);
+    int allocations = 0;
+    int locks = 0;
+};
+
+/** Processes a riff block by block; between blocks `betweenBlocks` may change anything the
+    message thread would (that part is not counted). */
+template <typename Change>
+AudioThreadCost processCounting (QuentarixProcessor& processor, int blockSize, int numBlocks, Change&& betweenBlocks)
+{
+    const auto riff = pluckedRiff (48000.0, blockSize * numBlocks);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    int allocations = 0;
+    AudioThreadCost cost;
 
-    const char* toggles[] { "bypass", "cabBOn", "ampOn", "ampOct", "compOn", "doublerOn", "eqOn", "synOn", "cityOn",
-                            "preBypass", "postBypass", "cabBypass", "limitOn", "gateOn" };
-
-    for (int block = 0; block < 200; ++block)
+    for (int block = 0; block < numBlocks; ++block)
     {
-        if (block % 10 == 0)
-        {
-            setParameter (processor, "channel", (float) ((block / 10) % 3));
-            const char* id = toggles[(block / 10) % std::size (toggles)];
-            setParameter (processor, id, getParameter (processor, id) >= 0.5f ? 0.0f : 1.0f);
-            setParameter (processor, qtx::kUnitParameterStem ((block / 10) % qtx::numKUnitModules) + "On", 1.0f);
-            processor.tunerActive = (block / 10) % 4 == 1;
-        }
+        betweenBlocks (block);
 
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, riff.data() + block * blockSize, blockSize);
 
         ScopedAllocationCounter counter;
         processor.processBlock (buffer, midi);
-        allocations += counter.count();
+        cost.allocations += counter.allocations();
+        cost.locks += counter.locks();
     }
 
-    return allocations;
+    return cost;
 }
+
+void letImpulsesLoad() { std::this_thread::sleep_for (std::chrono::milliseconds (200)); }
 } // namespace
 
-TEST (RealtimeSafety, ProcessBlockNeverAllocates)
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhileEverythingSwitches)
 {
+    const char* toggles[] { "bypass", "cabBOn", "ampOn", "ampOct", "compOn", "doublerOn", "eqOn", "synOn", "cityOn",
+                            "preBypass", "postBypass", "cabBypass", "limitOn", "gateOn" };
+
     for (int blockSize : { 64, 480, 4096 })
     {
         QuentarixProcessor processor;
         processor.prepareToPlay (48000.0, blockSize);
-        EXPECT_EQ (allocationsWhileSwitching (processor, blockSize), 0) << "block size " << blockSize;
+
+        const auto cost = processCounting (processor, blockSize, 200, [&] (int block)
+        {
+            if (block % 10 != 0)
+                return;
+
+            const int step = block / 10;
+            setParameter (processor, "channel", (float) (step % 3));
+            const char* id = toggles[(size_t) step % std::size (toggles)];
+            setParameter (processor, id, getParameter (processor, id) >= 0.5f ? 0.0f : 1.0f);
+            setParameter (processor, qtx::kUnitParameterStem (step % qtx::numKUnitModules) + "On", 1.0f);
+            processor.tunerActive = step % 4 == 1;
+        });
+
+        EXPECT_EQ (cost.allocations, 0) << "block size " << blockSize;
+        EXPECT_EQ (cost.locks, 0) << "block size " << blockSize;
     }
 }
 
-TEST (RealtimeSafety, TheCounterSeesAnAllocation)
+TEST (RealtimeSafety, EveryFactoryPresetPlaysWithoutAllocatingOrLocking)
+{
+    QuentarixProcessor processor;
+    processor.prepareToPlay (48000.0, 128);
+    const int numPresets = (int) processor.presetManager->entries.size();
+    ASSERT_GE (numPresets, 15);
+
+    for (int preset = 0; preset < numPresets; ++preset)
+    {
+        processor.presetManager->applyPreset (preset);
+        processor.syncCabinetSettings();
+        letImpulsesLoad();
+
+        const auto cost = processCounting (processor, 128, 400, [] (int) {});
+        EXPECT_EQ (cost.allocations, 0) << processor.presetManager->entries[(size_t) preset].name;
+        EXPECT_EQ (cost.locks, 0) << processor.presetManager->entries[(size_t) preset].name;
+    }
+
+    // Preset changes land between blocks, as they do from the message thread.
+    const auto cost = processCounting (processor, 128, 15 * 40, [&] (int block)
+    {
+        if (block % 40 == 0)
+        {
+            processor.presetManager->applyPreset (block / 40);
+            processor.syncCabinetSettings();
+        }
+    });
+    EXPECT_EQ (cost.allocations, 0);
+    EXPECT_EQ (cost.locks, 0);
+}
+
+TEST (RealtimeSafety, TheCounterSeesAllocationsAndLocks)
 {
     ScopedAllocationCounter counter;
-    auto* p = new std::vector<float> (16);
-    delete p;
-    EXPECT_GE (counter.count(), 1);
+    auto* vector = new std::vector<float> (16);
+    void* raw = std::malloc (64);
+    std::mutex mutex;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+    }
+    std::free (raw);
+    delete vector;
+
+    EXPECT_GE (counter.allocations(), 2);
+   #if ! (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__))
+    EXPECT_EQ (counter.locks(), 1);
+   #endif
 }

@@ -14,7 +14,8 @@ jobs="$(nproc)"
 
 packages=(build-essential cmake pkg-config ccache juce-modules-source libjack-jackd2-dev
           libflac-dev libvorbis-dev libogg-dev libgtest-dev libbenchmark-dev
-          xvfb xauth sox jackd2 sndfile-programs python3)
+          xvfb xauth sox jackd2 sndfile-programs python3
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -43,5 +44,16 @@ if [ "$mode" = run ]; then
     exec "$app"
 fi
 
+# The unit tests once more with AddressSanitizer and UBSan, and the fuzz targets (clang, libFuzzer);
+# both instrument the program's own code, and their runs join the suite below.
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Release -DQTX_SANITIZERS=address,undefined \
+      -DQTX_BUILD_BENCHMARKS=OFF > /dev/null
+cmake --build "$root/build-asan" --parallel "$jobs" --target qtx_tests
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Release -DQTX_FUZZ=ON \
+      -DQTX_SANITIZERS=address,undefined -DBUILD_TESTING=OFF -DQTX_BUILD_BENCHMARKS=OFF > /dev/null
+cmake --build "$root/build-fuzz" --parallel "$jobs" --target FuzzState FuzzPresetFile FuzzImpulseFile
+
+cmake -S "$root" -B "$build" -DQTX_SANITIZED_TESTS="$root/build-asan/tests/qtx_tests" \
+      -DQTX_FUZZ_BUILD_DIR="$root/build-fuzz" > /dev/null
 cd "$build"
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$jobs"
