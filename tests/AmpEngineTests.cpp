@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P (AmpEngine, AmpEngineSilence, testing::ValuesIn (silenc
                           [] (const testing::TestParamInfo<SilenceCase>& info) {
                               const auto& c = info.param;
                               return std::string (channelLabel[c.channel]) + "_presence" + std::to_string ((int) std::lround (c.presence * 100))
-                                     + "_gain" + std::to_string ((int) c.gain * 10) + "_" + std::to_string ((int) c.rate) + "Hz";
+                                     + "_gain" + std::to_string (std::lround (c.gain * 10)) + "_" + std::to_string ((int) c.rate) + "Hz";
                           });
 
 TEST (AmpEngine, SilenceInGivesExactSilenceOut)
