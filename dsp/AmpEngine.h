@@ -1,6 +1,14 @@
 #pragma once
 
-#include <algorithm>
+#include "dsp/AmpCircuitModel.h"
+#include "dsp/AmpVoicing.h"
+#include "dsp/FilterDesign.h"
+#include "dsp/LinearSmoother.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
 
 namespace qtx
 {
@@ -17,29 +25,119 @@ struct AmpSettings
     float master = 0.5f;
 };
 
-/** One amplifier engine with three channels (pass-through until built). */
+/** One three-channel amplifier: oversampled preamp stages, tone stack, tone controls and a
+    power section with feedback; CLEAN adds an output compressor. Mono, reads one buffer and
+    writes another (they may be the same). */
 class AmpEngine
 {
 public:
-    void prepare (double newSampleRate, int newBlockSize) { sampleRate = newSampleRate; blockSize = std::max (1, newBlockSize); prepared = true; }
-    void setChannel (int newChannel) { channel = std::clamp (newChannel, 0, 2); }
-    int getChannel() const noexcept { return channel; }
-    void setParameters (const AmpSettings& newSettings) { settings = newSettings; }
-    void reset() {}
-    void process (const float* in, float* out, int n)
-    {
-        if (! prepared)
-            return;
+    /** Allocates the oversampler and work buffer; call with the audio stopped. */
+    void prepare (double newSampleRate, int newBlockSize);
 
-        std::copy (in, in + std::min (n, blockSize), out);
-    }
+    /** Selects 0 CLEAN, 1 CRUNCH or 2 LEAD (clamped) and designs its filters; keeps the filter states. */
+    void setChannel (int newChannel);
+    int getChannel() const noexcept { return channel; }
+
+    /** Starts 50 ms ramps toward the new knob values. */
+    void setParameters (const AmpSettings& newSettings);
+
+    /** Clears every processing state and jumps the knobs to their last settings. */
+    void reset();
+
+    /** Processes min(n, prepared block size) samples; does nothing before prepare. */
+    void process (const float* in, float* out, int n);
 
 private:
+    static constexpr int numKnobs = 7;
+    static constexpr int controlInterval = 32;
+
+    struct OnePoleHighPass
+    {
+        double a = 0.0, previousInput = 0.0, output = 0.0;
+
+        double process (double x) noexcept
+        {
+            output = a * (output + x - previousInput);
+            previousInput = x;
+            return output;
+        }
+
+        void clear() noexcept { previousInput = output = 0.0; }
+    };
+
+    struct Stage
+    {
+        OnePoleHighPass coupling;
+        Biquad shelf, peak, bright;
+        double lowPassA = 0.0, lowPassState = 0.0;
+        float envelope = 0.0f;
+        float operatingPoint = 0.0f;
+        float restingTransfer = 0.0f;   // the shape at the operating point, subtracted so silence stays silent
+        float drive = 1.0f;
+        float inverseKneePos = 1.0f, inverseKneeNeg = 1.0f;
+        bool shelfOn = false, peakOn = false, brightOn = false;
+
+        float shape (float v) const noexcept;
+        void clear() noexcept;
+    };
+
+    void releaseOversampling();
+    void designStages();
+    void designInputHighPass (double frequency);
+    void updateStageBias() noexcept;
+    void updateToneStack() noexcept;
+    void snapParameters() noexcept;
+    void runControlTick() noexcept;
+    float processStages (float x) noexcept;
+    float processPowerSection (float x) noexcept;
+    void writeOutput (float* out, int n) noexcept;
+
     double sampleRate = 48000.0;
+    double oversampledRate = 192000.0;
     int blockSize = 512;
-    int channel = 2;
-    bool prepared = false;
+    int channel = 1;
+    AmpVoicing voicing;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    juce::AudioBuffer<float> work;
+
+    OnePoleHighPass dcHighPass;
+    std::array<Biquad, 2> inputHighPass;
+    bool inputHighPassOn = false;
+
+    std::array<Stage, 4> stages;
+
+    std::array<Biquad, 2> postLowPass;
+    Biquad postShelf, postPeak;
+    bool postShelfOn = false, postPeakOn = false;
+
+    AmpCircuitModel toneStack;
+    std::array<Biquad, 4> toneControls;   // low shelf, low-mid peak, high-mid peak, high shelf
+
+    OnePoleHighPass presenceHighPass;
+    double resonanceA = 0.0, resonanceState = 0.0;
+    OnePoleHighPass outputHighPass;
+    float feedback = 0.0f;
+    float powerEnvelope = 0.0f;
+
+    float compressorEnvelope = 0.0f;
+    EnvelopeCoefficients compressorEnvelopeCoefficients;   // base rate
+    float compressorFactor = 1.0f;
+
+    EnvelopeCoefficients stageEnvelopeCoefficients, powerEnvelopeCoefficients;   // oversampled rate
+
     AmpSettings settings;
+    std::array<LinearSmoother, numKnobs> smoothers;
+    std::array<float, numKnobs> applied { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
+    int controlCountdown = 0;
+
+    float preampDrive = 1.0f;
+    float secondStageBoost = 1.0f;
+    float toneMakeup = 1.0f;
+    float powerInputGain = 1.0f;
+    float presenceFeedback = 0.5f;
+    float outputLevel = 1.0f;
+    float sagDepth = 0.2f;
 };
 
 } // namespace qtx

@@ -1,0 +1,436 @@
+#include "dsp/AmpEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qtx
+{
+namespace
+{
+    // Q values of a 4th-order Butterworth as two biquad sections.
+    constexpr double butterworthQ[2] { 0.5412, 1.3066 };
+
+    double decibelsToGain (double db) noexcept { return std::pow (10.0, db / 20.0); }
+
+    // Tone-control law: 0 -> -15 dB, 0.5 -> 0 dB, 1 -> +15 dB, flatter around the middle.
+    double toneControlDb (float knob) noexcept
+    {
+        const double u = 2.0 * knob - 1.0;
+        return 9.0 * u + 6.0 * u * u * u;
+    }
+
+    float follow (float envelope, float input, const EnvelopeCoefficients& c) noexcept
+    {
+        const float coefficient = input > envelope ? c.attack : c.release;
+        return (envelope - input) * coefficient + input;
+    }
+
+    std::array<float, 7> knobValues (const AmpSettings& s) noexcept
+    {
+        return { s.gain, s.low, s.lowMid, s.highMid, s.high, s.presence, s.master };
+    }
+
+    enum Knob { gainKnob, lowKnob, lowMidKnob, highMidKnob, highKnob, presenceKnob, masterKnob };
+} // namespace
+
+//==============================================================================
+float AmpEngine::Stage::shape (float v) const noexcept
+{
+    if (v >= 0.0f)
+    {
+        const float t = v * inverseKneePos;
+        return v / std::sqrt (1.0f + t * t);
+    }
+
+    // The negative half saturates harder: a fourth-power knee, its root taken as two square roots.
+    const float t = v * inverseKneeNeg;
+    const float t2 = t * t;
+    return v / std::sqrt (std::sqrt (1.0f + t2 * t2));
+}
+
+void AmpEngine::Stage::clear() noexcept
+{
+    coupling.clear();
+    shelf.clear();
+    peak.clear();
+    bright.clear();
+    lowPassState = 0.0;
+    envelope = 0.0f;
+}
+
+//==============================================================================
+void AmpEngine::prepare (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate;
+    const int exponent = sampleRate <= 50000.0 ? 4 : (sampleRate <= 100000.0 ? 3 : 2);
+    oversampledRate = std::ldexp (sampleRate, exponent);
+    blockSize = std::max (newBlockSize, 1);
+
+    releaseOversampling();
+    // The explicit constructor's maximum-quality polyphase IIR stages have exactly the widths and
+    // attenuations wanted here (0.05/0.1 up at -90 + 10n dB, 0.06/0.12 down at -75 + 10n dB);
+    // the one-argument constructor would leave a dummy stage in front of them.
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+        1, (size_t) exponent, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampler->initProcessing ((size_t) blockSize);
+    oversampler->reset();
+
+    if (work.getNumChannels() != 1 || work.getNumSamples() != blockSize)
+        work.setSize (1, blockSize);
+
+    for (auto& smoother : smoothers)
+        smoother.length = std::max (1, (int) (0.05 * oversampledRate));
+
+    FilterDesign::envelope (stageEnvelopeCoefficients, oversampledRate, 1.5, 70.0);
+    FilterDesign::envelope (powerEnvelopeCoefficients, oversampledRate, 12.0, 160.0);
+    FilterDesign::envelope (compressorEnvelopeCoefficients, sampleRate, 2.0, 140.0);
+
+    setChannel (channel);
+    reset();
+}
+
+void AmpEngine::releaseOversampling()
+{
+    oversampler.reset();
+}
+
+void AmpEngine::setChannel (int newChannel)
+{
+    channel = std::clamp (newChannel, 0, 2);
+    voicing = ampVoicings()[(size_t) channel];
+    designStages();
+}
+
+void AmpEngine::setParameters (const AmpSettings& newSettings)
+{
+    settings = newSettings;
+    const auto values = knobValues (settings);
+
+    for (size_t k = 0; k < smoothers.size(); ++k)
+        smoothers[k].setTarget (values[k]);
+}
+
+void AmpEngine::reset()
+{
+    if (oversampler != nullptr)
+        oversampler->reset();
+
+    dcHighPass.clear();
+
+    for (auto& section : inputHighPass)
+        section.clear();
+
+    for (auto& stage : stages)
+        stage.clear();
+
+    for (auto& section : postLowPass)
+        section.clear();
+
+    postShelf.clear();
+    postPeak.clear();
+    toneStack.s1 = toneStack.s2 = toneStack.s3 = 0.0;
+
+    for (auto& section : toneControls)
+        section.clear();
+
+    presenceHighPass.clear();
+    resonanceState = 0.0;
+    outputHighPass.clear();
+    feedback = 0.0f;
+    powerEnvelope = 0.0f;
+    compressorEnvelope = 0.0f;
+    compressorFactor = 1.0f;
+
+    updateStageBias();
+    snapParameters();
+}
+
+void AmpEngine::snapParameters() noexcept
+{
+    const auto values = knobValues (settings);
+
+    for (size_t k = 0; k < smoothers.size(); ++k)
+        smoothers[k].setImmediate (values[k]);
+
+    applied.fill (-1.0f);
+    controlCountdown = 0;
+}
+
+//==============================================================================
+void AmpEngine::designStages()
+{
+    const double os = oversampledRate;
+
+    FilterDesign::onePoleCoefficient (dcHighPass.a, sampleRate, 18.0);
+
+    inputHighPassOn = voicing.inputHighPassHz > 1.0f;
+    if (inputHighPassOn)
+        designInputHighPass (voicing.inputHighPassHz);
+
+    for (size_t i = 0; i < stages.size(); ++i)
+    {
+        const auto& v = voicing.stages[i];
+        auto& stage = stages[i];
+
+        FilterDesign::onePoleCoefficientSubHertz (stage.coupling.a, os, v.couplingHz);
+        FilterDesign::lowShelf (stage.shelf.c, os, v.shelfHz, 0.7071, v.shelfDb);
+        stage.shelfOn = std::abs (v.shelfDb) > 0.01f;
+        FilterDesign::peaking (stage.peak.c, os, v.peakHz, v.peakQ, v.peakDb);
+        stage.peakOn = std::abs (v.peakDb) > 0.01f;
+        stage.bright.c = {};
+        stage.brightOn = i == 0 && v.brightDb > 0.01f;
+        FilterDesign::onePoleCoefficient (stage.lowPassA, os, v.lowPassHz);
+        stage.drive = v.drive;
+        stage.inverseKneePos = 1.0f / v.kneePos;
+        stage.inverseKneeNeg = 1.0f / v.kneeNeg;
+    }
+
+    updateStageBias();
+
+    for (size_t i = 0; i < postLowPass.size(); ++i)
+        FilterDesign::lowPass (postLowPass[i].c, os, voicing.postLowPassHz, butterworthQ[i]);
+
+    FilterDesign::lowShelf (postShelf.c, os, voicing.postShelfHz, 0.7071, voicing.postShelfDb);
+    postShelfOn = std::abs (voicing.postShelfDb) > 0.01f;
+    FilterDesign::peaking (postPeak.c, os, voicing.postPeakHz, voicing.postPeakQ, voicing.postPeakDb);
+    postPeakOn = std::abs (voicing.postPeakDb) > 0.01f;
+
+    // The tone-stack pots stay at a fixed voicing position; the tone knobs drive their own filters.
+    toneStack.c1 = voicing.toneC1;
+    toneStack.c2 = voicing.toneC2;
+    toneStack.c3 = voicing.toneC3;
+    toneStack.r1 = voicing.toneR1;
+    toneStack.r2 = voicing.toneR2;
+    toneStack.r3 = voicing.toneR3;
+    toneStack.r4 = voicing.toneR4;
+    toneStack.sampleRate = os;
+    toneStack.treble = 0.6;
+    toneStack.middle = 0.55;
+    toneStack.bass = std::exp (-1.87);
+    toneStack.s1 = toneStack.s2 = toneStack.s3 = 0.0;
+    toneStack.dirty = true;
+    toneStack.design();
+
+    toneMakeup = (float) decibelsToGain (voicing.toneMakeupDb);
+
+    FilterDesign::onePoleCoefficientSubHertz (presenceHighPass.a, os, voicing.presenceHz);
+    FilterDesign::onePoleCoefficient (resonanceA, os, voicing.resonanceHz);
+    FilterDesign::onePoleCoefficient (outputHighPass.a, os, 28.0);
+
+    applied.fill (-1.0f);
+    controlCountdown = 0;
+}
+
+void AmpEngine::designInputHighPass (double frequency)
+{
+    for (size_t i = 0; i < inputHighPass.size(); ++i)
+        FilterDesign::highPass (inputHighPass[i].c, oversampledRate, frequency, butterworthQ[i]);
+}
+
+void AmpEngine::updateStageBias() noexcept
+{
+    for (int i = 0; i < voicing.stageCount; ++i)
+    {
+        auto& stage = stages[(size_t) i];
+        const auto& v = voicing.stages[(size_t) i];
+        stage.operatingPoint = v.bias - std::min (stage.envelope, 4.0f) * v.sag;
+        stage.restingTransfer = stage.shape (stage.operatingPoint);
+    }
+}
+
+void AmpEngine::updateToneStack() noexcept
+{
+    const double os = oversampledRate;
+    const double g = applied[gainKnob];
+    const double m = applied[masterKnob];
+    const double p = applied[presenceKnob];
+    const double w = std::pow (1.0 - g, 1.5); // 1 at zero gain, 0 at full gain
+
+    preampDrive = (float) decibelsToGain (voicing.gainMinDb + (voicing.gainMaxDb - voicing.gainMinDb) * g + 4.5 * g * g * g);
+    secondStageBoost = (float) decibelsToGain (g * voicing.secondStageBoostDb);
+
+    if (inputHighPassOn && voicing.inputHighPassLowGainHz > 1.0f)
+        designInputHighPass (voicing.inputHighPassHz + (voicing.inputHighPassLowGainHz - voicing.inputHighPassHz) * w);
+
+    const auto& first = voicing.stages[0];
+
+    if (voicing.firstPeakLowGainDb > -99.0f)
+        FilterDesign::peaking (stages[0].peak.c, os, first.peakHz, first.peakQ,
+                               first.peakDb + (voicing.firstPeakLowGainDb - first.peakDb) * w);
+
+    if (stages[0].brightOn)
+    {
+        const double brightDb = voicing.brightDbOverride > -99.0f ? voicing.brightDbOverride : first.brightDb;
+        FilterDesign::highShelf (stages[0].bright.c, os, first.brightHz, 0.6, w * brightDb);
+    }
+
+    FilterDesign::lowShelf (toneControls[0].c, os, 95.0, 0.7071, toneControlDb (applied[lowKnob]));
+    FilterDesign::peaking (toneControls[1].c, os, 420.0, 0.85, toneControlDb (applied[lowMidKnob]));
+    FilterDesign::peaking (toneControls[2].c, os, 1700.0, 0.85, toneControlDb (applied[highMidKnob]));
+    FilterDesign::highShelf (toneControls[3].c, os, 4200.0, 0.7071, toneControlDb (applied[highKnob]));
+
+    for (int i = 0; i < 4; ++i)
+        stages[(size_t) i].drive = voicing.stages[(size_t) i].drive * (i == 1 ? secondStageBoost : 1.0f);
+
+    // Above 1 + 1/feedbackDepth the presence loop gain passes 1 and the power section oscillates
+    // near Nyquist; the cap keeps the loop gain at or below 0.97.
+    const double presenceLimit = 1.0 + 0.97 / voicing.feedbackDepth;
+    presenceFeedback = (float) std::min (p * (1.0 + 0.9 * p * p * p) * voicing.presenceAmount, presenceLimit);
+
+    powerInputGain = (float) (2.0 * voicing.powerDrive * m * m * (1.0 + w * voicing.powerDriveLowGainBoost) * (1.0 + 1.2 * m * m * m));
+    sagDepth = (float) (voicing.sagAmount + w * voicing.sagLowGainBoost);
+    outputLevel = (float) decibelsToGain (voicing.outputDb + w * voicing.outputLowGainDb);
+}
+
+//==============================================================================
+void AmpEngine::process (const float* in, float* out, int n)
+{
+    if (oversampler == nullptr)
+        return;
+
+    n = std::min (n, blockSize);
+    if (n < 1)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+    float* samples = work.getWritePointer (0);
+
+    for (int i = 0; i < n; ++i)
+        samples[i] = (float) dcHighPass.process (in[i]);
+
+    float* channels[] = { samples };
+    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) n);
+    auto oversampled = oversampler->processSamplesUp (block);
+    float* x = oversampled.getChannelPointer (0);
+    const auto oversampledCount = oversampled.getNumSamples();
+
+    for (size_t j = 0; j < oversampledCount; ++j)
+    {
+        if (--controlCountdown < 1)
+            runControlTick();
+
+        x[j] = processStages (x[j]);
+    }
+
+    oversampler->processSamplesDown (block);
+    writeOutput (out, n);
+}
+
+void AmpEngine::runControlTick() noexcept
+{
+    controlCountdown = controlInterval;
+    updateStageBias();
+
+    bool moved = false;
+
+    for (size_t k = 0; k < smoothers.size(); ++k)
+        moved = std::abs (smoothers[k].tick (controlInterval) - applied[k]) > 1.0e-5f || moved;
+
+    if (! moved)
+        return;
+
+    for (size_t k = 0; k < smoothers.size(); ++k)
+        applied[k] = smoothers[k].current;
+
+    updateToneStack();
+}
+
+float AmpEngine::processStages (float x) noexcept
+{
+    if (inputHighPassOn)
+        for (auto& section : inputHighPass)
+            x = section.process (x);
+
+    x *= preampDrive;
+
+    for (int i = 0; i < voicing.stageCount; ++i)
+    {
+        auto& stage = stages[(size_t) i];
+        x = (float) stage.coupling.process (x);
+
+        if (stage.shelfOn)
+            x = stage.shelf.process (x);
+        if (stage.peakOn)
+            x = stage.peak.process (x);
+        if (stage.brightOn)
+            x = stage.bright.process (x);
+
+        const float d = x * stage.drive;
+        const float positive = std::max (d, 0.0f);
+        stage.envelope = follow (stage.envelope, positive, stageEnvelopeCoefficients);
+
+        // Each stage inverts, and is 0 for a silent input because its resting value is taken off.
+        x = stage.restingTransfer - stage.shape (d + stage.operatingPoint);
+
+        stage.lowPassState = stage.lowPassA * stage.lowPassState + (1.0 - stage.lowPassA) * x;
+        x = (float) stage.lowPassState * voicing.stages[(size_t) i].level;
+    }
+
+    for (auto& section : postLowPass)
+        x = section.process (x);
+
+    if (postShelfOn)
+        x = postShelf.process (x);
+    if (postPeakOn)
+        x = postPeak.process (x);
+
+    x = toneStack.processSample (x) * toneMakeup;
+
+    for (auto& section : toneControls)
+        x = section.process (x);
+
+    return processPowerSection (x);
+}
+
+float AmpEngine::processPowerSection (float x) noexcept
+{
+    const float sag = std::min (1.0f, powerEnvelope) * sagDepth;
+    const float ceiling = (1.0f - sag) * voicing.powerCeiling;
+    const float u = x * powerInputGain - voicing.feedbackDepth * feedback;
+    const float t = u / ceiling;
+    const float y = u / std::sqrt (1.0f + t * t);
+
+    powerEnvelope = follow (powerEnvelope, std::abs (y) / voicing.powerCeiling, powerEnvelopeCoefficients);
+
+    const double presence = presenceHighPass.process (y);
+    resonanceState = resonanceA * resonanceState + (1.0 - resonanceA) * y;
+    feedback = (float) (y - presenceFeedback * presence - voicing.resonanceAmount * resonanceState);
+
+    return (float) outputHighPass.process (y) * outputLevel;
+}
+
+void AmpEngine::writeOutput (float* out, int n) noexcept
+{
+    const float* samples = work.getReadPointer (0);
+
+    if (voicing.compressionDb <= 0.0f)
+    {
+        std::copy (samples, samples + n, out);
+        return;
+    }
+
+    const float gain = std::pow (10.0f, voicing.compressionDb * 0.05f);
+    constexpr float knee = 0.385f, headroom = 0.165f; // soft ceiling at 0.55
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = samples[i];
+        const float level = std::abs (x);
+        compressorEnvelope = follow (compressorEnvelope, level, compressorEnvelopeCoefficients);
+
+        const float target = compressorEnvelope <= 0.1f ? 1.0f : std::pow (0.1f / compressorEnvelope, 0.6667f);
+        compressorFactor = (compressorFactor - target) * 0.995f + target;
+
+        float y = compressorFactor * x * gain;
+
+        if (std::abs (y) > knee)
+        {
+            const float t = (std::abs (y) - knee) / headroom;
+            y = std::copysign (knee + headroom * t / std::sqrt (1.0f + t * t), y);
+        }
+
+        out[i] = y;
+    }
+}
+
+} // namespace qtx
