@@ -1,6 +1,6 @@
 #include "dsp/CityPedal.h"
 
-#include "dsp/SoftSaturation.h"
+#include "dsp/KUnitMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +48,7 @@ void CityPedal::prepare (double newSampleRate)
     crackleDecay = timeCoefficient (0.0018, sampleRate);
     hissHighPass = onePole (sampleRate, 2600.0);
     hissLowPass = onePole (sampleRate, 11000.0);
-    FilterDesign::svf (humResonator.c, sampleRate, 100.0, 9.0);
+    FilterDesign::svf (humResonator.coefficients, sampleRate, 100.0, 9.0);
 
     memoryLine.prepare (16 + (int) (0.4 * sampleRate));
     echoHighPass = onePole (sampleRate, 160.0);
@@ -185,7 +185,7 @@ float CityPedal::ambience (float x, float hum, float rainAmount)
     const float amount = hum * hum * 0.07f * (0.78f * std::min (0.6f * e2 + e1, 1.0f) + 0.22f);
 
     // The guitar itself rings the 100 Hz resonator, so the hum swells with the playing.
-    humResonator.process (0.6f * x + 0.05f * buzz);
+    humResonator.tick (0.6f * x + 0.05f * buzz);
 
     if ((40.0f / (float) sampleRate) * (e1 + 0.4f) > nextUniform())
     {
@@ -246,7 +246,7 @@ void CityPedal::updateCutoff (const Controls& c)
     ladderG = g / (1.0 + g);
 
     const double q = std::max (8.5 * std::pow ((double) c.resonance, 1.4) + 0.6, 0.05);
-    FilterDesign::svf (rain.c, sampleRate, 1.15 * fc, q);
+    FilterDesign::svf (rain.coefficients, sampleRate, 1.15 * fc, q);
 }
 
 float CityPedal::night (float v, float resonance)
@@ -272,7 +272,7 @@ float CityPedal::night (float v, float resonance)
 
 float CityPedal::rainFilter (float v)
 {
-    rain.process (softSaturate (1.2f * v) / 1.2f);
+    rain.tick (softSaturate (1.2f * v) / 1.2f);
     const float blend = 0.45f * rain.high + 0.75f * rain.band + 0.25f * rain.low;
     return shelf.process (blend) * 1.25f;
 }

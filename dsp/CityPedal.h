@@ -3,7 +3,7 @@
 #include "dsp/DelayLine.h"
 #include "dsp/FilterDesign.h"
 #include "dsp/LinearSmoother.h"
-#include "dsp/StateVariableFilter.h"
+#include "dsp/KUnitFilters.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "dsp/SynthPedal.h"
 
-#include "dsp/SoftSaturation.h"
+#include "dsp/KUnitMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -371,15 +371,15 @@ float SynthPedal::playArpeggio (double octaveFactor, float glide)
 void SynthPedal::redesignFilters (float envelopeSum, float braam)
 {
     const double synthCutoff = 70.0 * std::exp2 (4.6 + 2.2 * std::min (envelopeSum, 1.0f));
-    FilterDesign::svf (synthFilter.c, sampleRate, std::min (0.45 * sampleRate, synthCutoff), mode == 1 ? 3.2 : 0.9);
+    FilterDesign::svf (synthFilter.coefficients, sampleRate, std::min (0.45 * sampleRate, synthCutoff), mode == 1 ? 3.2 : 0.9);
 
     const double braamCutoff = 55.0 * std::exp2 ((4.4 * braamEnvelope + 0.6) * (0.65 * braam + 0.35));
-    FilterDesign::svf (braamFilter.c, sampleRate, std::min (0.45 * sampleRate, braamCutoff), 1.6);
+    FilterDesign::svf (braamFilter.coefficients, sampleRate, std::min (0.45 * sampleRate, braamCutoff), 1.6);
 }
 
 float SynthPedal::synthChain (float v)
 {
-    synthFilter.process (v * 0.55f);
+    synthFilter.tick (v * 0.55f);
 
     const double in = synthFilter.low;
     lowCutOutput = lowCut * (lowCutOutput + in - lowCutPreviousInput);
@@ -422,7 +422,7 @@ float SynthPedal::braamLayer (float braam, double lowestFrequency)
     for (size_t j = 0; j < braamPhases.size(); ++j)
         cluster += (float) braamWeights[j] * polyBlepSaw (braamPhases[j], braamFrequency * braamRatios[j] / sampleRate);
 
-    braamFilter.process (cluster * braamEnvelope);
+    braamFilter.tick (cluster * braamEnvelope);
     const float shaped = braamPeak.process (braamFilter.low);
     const float driven = softSaturate ((1.6f * braam + 1.4f) * shaped) * 0.55f;
     const float sub = (float) std::sin (2.0 * pi * braamPhases[braamSubSaw]) * 0.35f * braamEnvelope;

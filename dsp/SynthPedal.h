@@ -2,7 +2,7 @@
 
 #include "dsp/FilterDesign.h"
 #include "dsp/LinearSmoother.h"
-#include "dsp/StateVariableFilter.h"
+#include "dsp/KUnitFilters.h"
 
 #include <array>
 #include <cstdint>
