@@ -93,7 +93,14 @@ TEST (ThemeAssets, IconsAndLogoHaveTransparentCornersAndAVisibleGlyph)
         const int r = a.width - 1, b = a.height - 1;
         for (auto [x, y] : { std::pair { 0, 0 }, { r, 0 }, { 0, b }, { r, b } })
             EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 0);
-        EXPECT_GT (image.getPixelAt (a.width / 2, a.height / 2).getAlpha() + image.getPixelAt (a.width / 2, a.height / 3).getAlpha(), 0);
+        // Only the alpha shape is used: an opaque square would tint as a block, an empty one as nothing.
+        int covered = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                covered += image.getPixelAt (x, y).getAlpha() > 127 ? 1 : 0;
+        const float share = (float) covered / (float) (a.width * a.height);
+        EXPECT_GT (share, 0.15f);
+        EXPECT_LT (share, 0.85f);
     }
 }
 

@@ -1,5 +1,5 @@
 // Draws every embedded picture into assets/art, or a contact sheet of the committed ones.
-//   artgen <art folder> [--only name,name] [--preview <folder>]
+//   artgen <art folder> [--only name,name] [--preview <folder> [--zoom x,y,w,h]]
 //   artgen --sheet <art folder> <sheet.png>
 #include "ImageFiles.h"
 #include "Pictures.h"
@@ -64,6 +64,18 @@ std::vector<Picture> pictures()
     };
 }
 
+// Masks shown as grey on black, the way a viewer should see them.
+juce::Image viewable (const juce::Image& image)
+{
+    if (image.getFormat() != juce::Image::SingleChannel)
+        return image.convertedToFormat (juce::Image::ARGB);
+    juce::Image grey (juce::Image::RGB, image.getWidth(), image.getHeight(), true);
+    juce::Graphics g (grey);
+    g.setColour (juce::Colours::white);
+    g.drawImageAt (image, 0, 0, true);
+    return grey;
+}
+
 bool write (const juce::Image& image, Kind kind, const juce::File& file)
 {
     switch (kind)
@@ -124,12 +136,18 @@ int run (const juce::StringArray& args)
     folder.createDirectory();
     juce::StringArray only;
     juce::File preview;
+    juce::Rectangle<int> zoom;
     for (int i = 1; i + 1 < args.size(); i += 2)
     {
         if (args[i] == "--only")
             only.addTokens (args[i + 1], ",", "");
         else if (args[i] == "--preview")
             preview = juce::File (args[i + 1]);
+        else if (args[i] == "--zoom")
+        {
+            const auto v = juce::StringArray::fromTokens (args[i + 1], ",", "");
+            zoom = { v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue(), v[3].getIntValue() };
+        }
     }
 
     const auto fonts = qtx::ui::Theme::acquireFonts();
@@ -146,8 +164,11 @@ int run (const juce::StringArray& args)
         {
             preview.createDirectory();
             const int w = image.getWidth() > 1000 ? image.getWidth() / 2 : image.getWidth();
-            writePng (qtx::ui::Theme::rescaleImage (image, w, image.getHeight() * w / image.getWidth()).convertedToFormat (juce::Image::ARGB),
+            writePng (viewable (qtx::ui::Theme::rescaleImage (image, w, image.getHeight() * w / image.getWidth())),
                       preview.getChildFile (juce::File::createFileWithoutCheckingPath (p.file).getFileNameWithoutExtension() + ".png"));
+            if (! zoom.isEmpty())
+                writePng (viewable (image.getClippedImage (zoom)),
+                          preview.getChildFile (juce::File::createFileWithoutCheckingPath (p.file).getFileNameWithoutExtension() + "_zoom.png"));
         }
     }
     return failures == 0 ? 0 : 1;

@@ -55,13 +55,15 @@ juce::Image brushedMetal (int w, int h, juce::Colour base, float contrast, int s
         for (auto& v : row)
             v = unit (random);
         // Long horizontal streaks: a running mean of the row's noise.
+        // Wrapped at the ends so the edges streak like the middle.
+        const auto at = [&] (int i) { return row[(size_t) (((i % w) + w) % w)]; };
         float sum = 0;
         for (int i = -reach; i <= reach; ++i)
-            sum += row[(size_t) juce::jlimit (0, w - 1, i)];
+            sum += at (i);
         for (int x = 0; x < w; ++x)
         {
             streak[(size_t) x] = sum / (float) (2 * reach + 1);
-            sum += row[(size_t) std::min (x + reach + 1, w - 1)] - row[(size_t) std::max (x - reach, 0)];
+            sum += at (x + reach + 1) - at (x - reach);
         }
         rowLevel = rowLevel * 0.55f + unit (random) * 0.45f;
         for (int x = 0; x < w; ++x)
@@ -266,12 +268,15 @@ void engraveText (juce::Graphics& g, const juce::String& text, Rect area, float 
 }
 
 void dialScale (juce::Graphics& g, juce::Point<float> centre, float innerRadius, float outerRadius, int marks,
-                juce::Colour colour)
+                juce::Colour colour, float clearTop)
 {
     for (int i = 0; i < marks; ++i)
     {
         const float p = (float) i / (float) (marks - 1);
-        const float a = juce::degreesToRadians (-135.0f + 270.0f * p);
+        const float degrees = -135.0f + 270.0f * p;
+        if (std::abs (degrees) < clearTop)
+            continue;
+        const float a = juce::degreesToRadians (degrees);
         const bool major = i == 0 || i == marks - 1 || i == marks / 2;
         const float r2 = major ? outerRadius : innerRadius + (outerRadius - innerRadius) * 0.6f;
         const juce::Point<float> dir (std::sin (a), -std::cos (a));

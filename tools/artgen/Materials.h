@@ -38,9 +38,10 @@ void printText (juce::Graphics& g, const juce::String& text, Rect area, float he
 void engraveText (juce::Graphics& g, const juce::String& text, Rect area, float height, int weight, float kerning,
                   juce::Justification just = juce::Justification::centred);
 
-// Scale marks around a dial seat, over the 270 degrees of travel.
+// Scale marks around a dial seat, over the 270 degrees of travel; marks nearer the top than
+// clearTop degrees are left out where a label sits close above the dial.
 void dialScale (juce::Graphics& g, juce::Point<float> centre, float innerRadius, float outerRadius, int marks,
-                juce::Colour colour);
+                juce::Colour colour, float clearTop = 0.0f);
 
 // Glow masks are single-channel images on the page grid: a blurred halo plus a tighter core.
 juce::Image blankMask (int w, int h);
