@@ -207,7 +207,7 @@ namespace
             const juce::Point<float> c (L::dialX[i], L::dialY);
             g.setColour (juce::Colours::black.withAlpha (0.45f));
             g.fillEllipse (Rect (132, 132).withCentre (c.translated (0, 4)));
-            dialScale (g, c, 66, 76, 11, legend.withAlpha (0.55f));
+            dialScale (g, c, 66, 76, 11, legend.withAlpha (0.55f), 10.0f);
             printText (g, L::dialLabels[i], Rect (c.x - 95, L::labelY - 16, 190, 30), 30, 3, 0.22f, legend,
                        juce::Justification::centred);
         }

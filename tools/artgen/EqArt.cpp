@@ -46,7 +46,7 @@ namespace
         printText (g, "GRAPHIC EQUALIZER", Rect (1180, 62, 960, 56), 52, 3, 0.28f, legend);
         g.setColour (ui::Theme::accent.withAlpha (0.8f));
         g.fillRect (Rect (1464, 118, 80, 3));
-        printText (g, "10 BANDS  //  SHELVES  //  +-12 DB", Rect (1180, 196, 960, 26), 22, 2, 0.4f, legend.withAlpha (0.45f));
+        printText (g, juce::String (juce::CharPointer_UTF8 ("10 BANDS  //  SHELVES  //  \xc2\xb1" "12 DB")), Rect (1180, 196, 960, 26), 22, 2, 0.4f, legend.withAlpha (0.45f));
     }
 
     void paintLowerDeck (juce::Graphics& g)

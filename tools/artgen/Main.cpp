@@ -1,8 +1,11 @@
-// Draws every embedded picture into assets/art, or a contact sheet of the committed ones.
+// Draws every embedded picture into assets/art, or a contact sheet or registration proofs
+// of the committed ones.
 //   artgen <art folder> [--only name,name] [--preview <folder> [--zoom x,y,w,h]]
 //   artgen --sheet <art folder> <sheet.png>
+//   artgen --proof <art folder> <proof folder>
 #include "ImageFiles.h"
 #include "Pictures.h"
+#include "Proof.h"
 
 #include "ui/Theme.h"
 
@@ -126,9 +129,20 @@ int run (const juce::StringArray& args)
 {
     if (args.size() == 3 && args[0] == "--sheet")
         return writePng (contactSheet (juce::File (args[1])), juce::File (args[2])) ? 0 : 1;
+    if (args.size() == 3 && args[0] == "--proof")
+    {
+        const auto fonts = qtx::ui::Theme::acquireFonts();
+        const juce::File out (args[2]);
+        out.createDirectory();
+        for (auto page : { "amp", "pre", "post", "eq", "dark" })
+            if (! writePng (registrationProof (page, juce::File (args[1])), out.getChildFile (juce::String ("proof_") + page + ".png"))
+                || ! writePng (editorMock (page, juce::File (args[1])), out.getChildFile (juce::String ("window_") + page + ".png")))
+                return 1;
+        return 0;
+    }
     if (args.isEmpty())
     {
-        std::cerr << "usage: artgen <art folder> [--only a.png,b.jpg] [--preview <folder>] | --sheet <art folder> <out.png>\n";
+        std::cerr << "usage: artgen <art folder> [--only a.png,b.jpg] [--preview <folder>] | --sheet <art folder> <out.png> | --proof <art folder> <out folder>\n";
         return 2;
     }
 

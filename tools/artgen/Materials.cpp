@@ -240,7 +240,7 @@ void glassPane (juce::Graphics& g, Rect area, float corner)
                              area.getX() + area.getWidth() * 0.25f, area.getBottom(), area.getX(), area.getBottom());
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (shape);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.05f), area.getTopLeft(),
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.035f), area.getTopLeft(),
                                              juce::Colours::transparentWhite, area.getBottomLeft(), false));
     g.fillPath (streak);
     g.setColour (juce::Colours::white.withAlpha (0.10f));

@@ -69,6 +69,11 @@ juce::Image paintChrome()
     seam (Rect (C::railRight - 5, C::headerBottom, 2, C::footerTop - C::headerBottom), false);
     g.setColour (juce::Colours::white.withAlpha (0.05f));
     g.fillRect (Rect (0, 0, (float) C::width, 2));
+    // A hairline of accent light under the header, brightest in the middle.
+    juce::ColourGradient hairline (ui::Theme::accent.withAlpha (0.0f), 0, 0, ui::Theme::accent.withAlpha (0.0f), (float) C::width, 0, false);
+    hairline.addColour (0.5, ui::Theme::accent.withAlpha (0.35f));
+    g.setGradientFill (hairline);
+    g.fillRect (Rect (0, C::headerBottom - 8, (float) C::width, 2));
     return img;
 }
 

@@ -143,6 +143,9 @@ juce::Image paintPostPage()
     paintLogo (g);
     paintMainScreen (g);
     paintSectionLamps (g);
+    // Cooling vents at the right of the upper deck.
+    for (int i = 0; i < 7; ++i)
+        recess (g, Rect (2680, 112 + (float) i * 28, 190, 12), 6, juce::Colour (0xff050505));
     for (int c = 0; c < 4; ++c)
     {
         const float mid = (columnLeft (c) + columnRight (c)) / 2;
