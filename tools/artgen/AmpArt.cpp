@@ -13,73 +13,87 @@ namespace
     const juce::Colour legend { 0xffd9d4c8 };
     const juce::Colour warm { 0xffffa040 };
 
-    juce::Path valveGlass (const L::Valve& v)
+    // The glass stands taller and narrower than the code's glow box, so the tubes read as
+    // tubes; the glow box sits over the plates.
+    struct ValveShape { float x, top, bottom, halfWidth; };
+
+    ValveShape valveShape (const L::Valve& v)
     {
-        const float top = v.y - v.height / 2, bottom = v.y + v.height / 2;
-        const float hw = v.halfWidth;
+        return { v.x, v.y - v.height * 0.56f, v.y + v.height * 0.78f, v.halfWidth * 0.82f };
+    }
+
+    juce::Path valveGlass (const ValveShape& s)
+    {
         juce::Path p;
-        p.startNewSubPath (v.x - hw, bottom);
-        p.lineTo (v.x - hw, top + hw * 0.9f);
-        p.quadraticTo (v.x - hw, top, v.x, top);
-        p.quadraticTo (v.x + hw, top, v.x + hw, top + hw * 0.9f);
-        p.lineTo (v.x + hw, bottom);
+        p.startNewSubPath (s.x - s.halfWidth, s.bottom);
+        p.lineTo (s.x - s.halfWidth, s.top + s.halfWidth * 0.8f);
+        p.cubicTo (s.x - s.halfWidth, s.top - s.halfWidth * 0.1f, s.x - s.halfWidth * 0.3f, s.top - s.halfWidth * 0.25f, s.x, s.top - s.halfWidth * 0.25f);
+        p.cubicTo (s.x + s.halfWidth * 0.3f, s.top - s.halfWidth * 0.25f, s.x + s.halfWidth, s.top - s.halfWidth * 0.1f, s.x + s.halfWidth, s.top + s.halfWidth * 0.8f);
+        p.lineTo (s.x + s.halfWidth, s.bottom);
         p.closeSubPath();
         return p;
     }
 
     void paintValve (juce::Graphics& g, const L::Valve& v, bool lit)
     {
-        const float top = v.y - v.height / 2, bottom = v.y + v.height / 2;
-        const float hw = v.halfWidth;
-        // Socket and base.
-        g.setColour (juce::Colour (0xff141311));
-        g.fillRoundedRectangle (v.x - hw * 1.15f, bottom - 2, hw * 2.3f, 20, 4);
-        g.setColour (juce::Colour (0xff2a2721));
-        g.fillRoundedRectangle (v.x - hw * 0.9f, bottom - 6, hw * 1.8f, 12, 3);
-
-        const auto glass = valveGlass (v);
+        const auto s = valveShape (v);
+        const float hw = s.halfWidth, height = s.bottom - s.top;
+        const auto glass = valveGlass (s);
+        softShadow (g, glass, { 0, 6 }, 6, 0.6f);
         if (lit)
-        {
-            ui::drawRadialGlow (g, { v.x, bottom - v.height * 0.28f }, hw * 2.6f, warm, 0.45f);
-        }
-        juce::ColourGradient body (juce::Colour (0xff1b1a18), v.x - hw, v.y, juce::Colour (0xff0a0a09), v.x + hw, v.y, false);
-        body.addColour (0.3, juce::Colour (0xff2c2a26));
+            ui::drawRadialGlow (g, { v.x, v.y + v.height * 0.1f }, hw * 3.0f, warm, 0.35f);
+
+        // Glass: mostly clear, a little smoke at the edges.
+        juce::ColourGradient body (juce::Colour (0x80141311), s.x - hw, 0, juce::Colour (0x90080807), s.x + hw, 0, false);
+        body.addColour (0.3, juce::Colour (0x30403a32));
+        body.addColour (0.7, juce::Colour (0x20302a24));
         g.setGradientFill (body);
-        g.setOpacity (0.9f);
         g.fillPath (glass);
-        g.setOpacity (1.0f);
 
-        // Anode plates, grid wires and the mica spacer.
-        const float plateW = hw * 1.1f, plateTop = top + v.height * 0.30f, plateH = v.height * 0.55f;
-        g.setColour (juce::Colour (0xff3a3733));
-        g.fillRect (Rect (plateW, plateH).withCentre ({ v.x, plateTop + plateH / 2 }));
-        g.setColour (juce::Colour (0xff1a1816));
-        g.fillRect (Rect (plateW * 0.45f, plateH * 0.92f).withCentre ({ v.x, plateTop + plateH / 2 }));
-        g.setColour (juce::Colour (0xff6d6760));
-        g.drawLine (v.x - plateW * 0.7f, plateTop - 3, v.x + plateW * 0.7f, plateTop - 3, 2.0f);
-        // Getter flash: the silvered dome.
-        juce::ColourGradient getter (juce::Colour (0xc0c9c4bb), v.x - hw * 0.3f, top + 4, juce::Colour (0x10302e2a), v.x,
-                                     top + v.height * 0.28f, false);
-        {
-            juce::Graphics::ScopedSaveState s (g);
-            g.reduceClipRegion (glass);
-            g.setGradientFill (getter);
-            g.fillRect (Rect (v.x - hw, top, hw * 2, v.height * 0.26f));
-        }
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (glass);
+        // Anode: two ribbed grey plates with the slot between them.
+        const float plateTop = v.y - v.height * 0.42f, plateBottom = v.y + v.height * 0.46f;
+        const float plateW = hw * 1.25f;
+        const Rect plate (s.x - plateW / 2, plateTop, plateW, plateBottom - plateTop);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a4640), plate.getX(), 0, juce::Colour (0xff1a1816), plate.getRight(), 0, false));
+        g.fillRect (plate);
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        for (float x = plate.getX() + 5; x < plate.getRight() - 2; x += 6)
+            g.fillRect (x, plateTop, 1.5f, plate.getHeight());
+        const Rect slot (s.x - plateW * 0.16f, plateTop + 4, plateW * 0.32f, plate.getHeight() - 8);
+        g.setColour (juce::Colour (0xff0c0a08));
+        g.fillRect (slot);
+        // Mica spacers and the silvered getter at the crown.
+        g.setColour (juce::Colour (0xff8a847a));
+        g.fillRect (Rect (hw * 1.7f, 3).withCentre ({ s.x, plateTop - 5 }));
+        g.fillRect (Rect (hw * 1.7f, 3).withCentre ({ s.x, plateBottom + 5 }));
+        juce::ColourGradient getter (juce::Colour (0xe0cfcac0), s.x - hw * 0.4f, s.top - hw * 0.2f, juce::Colour (0x00302e2a), s.x, s.top + height * 0.16f, false);
+        g.setGradientFill (getter);
+        g.fillRect (Rect (s.x - hw, s.top - hw * 0.3f, hw * 2, height * 0.18f));
         if (lit)
         {
-            // Filament glow through the gap between the plates.
-            const float fy = plateTop + plateH * 0.55f;
-            ui::drawEllipticalGlow (g, { v.x, fy }, hw * 0.5f, plateH * 0.55f, juce::Colour (0xffff8a2a), 0.95f);
-            ui::drawEllipticalGlow (g, { v.x, fy }, hw * 0.18f, plateH * 0.40f, juce::Colour (0xffffd9a0), 0.95f);
+            const float fy = (plateTop + plateBottom) / 2;
+            ui::drawEllipticalGlow (g, { s.x, fy }, slot.getWidth() * 1.1f, slot.getHeight() * 0.6f, juce::Colour (0xffff7a20), 1.0f);
+            ui::drawEllipticalGlow (g, { s.x, fy }, slot.getWidth() * 0.35f, slot.getHeight() * 0.42f, juce::Colour (0xffffd9a0), 1.0f);
         }
-        // Glass highlights.
+        // Highlights down the glass.
+        g.setColour (juce::Colours::white.withAlpha (0.28f));
+        g.fillRoundedRectangle (s.x - hw * 0.78f, s.top + hw * 0.4f, hw * 0.14f, height * 0.7f, hw * 0.07f);
+        g.setColour (juce::Colours::white.withAlpha (0.10f));
+        g.fillRoundedRectangle (s.x + hw * 0.55f, s.top + hw * 0.6f, hw * 0.09f, height * 0.5f, hw * 0.045f);
         g.setColour (juce::Colours::white.withAlpha (0.22f));
-        g.fillRoundedRectangle (v.x - hw * 0.72f, top + hw * 0.55f, hw * 0.16f, v.height * 0.62f, hw * 0.08f);
-        g.setColour (juce::Colours::white.withAlpha (0.08f));
-        g.fillRoundedRectangle (v.x + hw * 0.5f, top + hw * 0.7f, hw * 0.1f, v.height * 0.45f, hw * 0.05f);
-        g.setColour (juce::Colours::white.withAlpha (0.18f));
         g.strokePath (glass, juce::PathStrokeType (1.5f));
+    }
+
+    void paintValveBase (juce::Graphics& g, const L::Valve& v)
+    {
+        const auto s = valveShape (v);
+        const float hw = s.halfWidth;
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a2724), s.x - hw, 0, juce::Colour (0xff0a0908), s.x + hw, 0, false));
+        g.fillRoundedRectangle (s.x - hw * 0.95f, s.bottom - 4, hw * 1.9f, 20, 4);
+        g.setColour (juce::Colour (0xff5a5650));
+        g.fillRoundedRectangle (s.x - hw * 1.25f, s.bottom + 14, hw * 2.5f, 7, 3);
     }
 
     void paintMeterMargin (juce::Graphics& g, float cx)
@@ -164,7 +178,10 @@ namespace
                                                      win.getX(), win.getBottom(), false));
             g.fillRect (win);
             for (const auto& v : L::valves)
+            {
+                paintValveBase (g, v);
                 paintValve (g, v, lit);
+            }
         }
         innerShadow (g, glass, 10, 0.9f);
         glassPane (g, win, 10);
@@ -309,8 +326,8 @@ juce::Image paintAmpGlow()
     {
         for (const auto& v : L::valves)
         {
-            const float plateTop = v.y - v.height / 2 + v.height * 0.30f, plateH = v.height * 0.55f;
-            g.fillRoundedRectangle (Rect (v.halfWidth * 0.36f, plateH * 0.7f).withCentre ({ v.x, plateTop + plateH * 0.55f }), 4);
+            const float plateTop = v.y - v.height * 0.42f, plateBottom = v.y + v.height * 0.46f;
+            g.fillRoundedRectangle (Rect (v.halfWidth * 0.3f, (plateBottom - plateTop) * 0.75f).withCentre ({ v.x, (plateTop + plateBottom) / 2 }), 4);
         }
     }, 10, 0.5f, 3, 0.95f);
     // Nameplate lettering.
