@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tools/artgen/ArtLayout.h"
 #include "ui/Theme.h"
 
 #include <BinaryData.h>
@@ -119,6 +120,49 @@ TEST (ThemeAssets, DialsAreRoundKnobsFillingTheirSquare)
         EXPECT_EQ (image.getPixelAt (200, 200 - 190).getAlpha(), 255);
         EXPECT_EQ (image.getPixelAt (200 + 190, 200).getAlpha(), 255);
     }
+}
+
+juce::Image decode (const char* data, int size) { return juce::ImageFileFormat::loadFrom (data, (size_t) size); }
+
+int grey (const juce::Image& mask, float x, float y) { return mask.getPixelAt ((int) x, (int) y).getRed(); }
+
+TEST (ThemeAssets, ArtRegistersWithTheCodesLayout)
+{
+    namespace L = qtx::artgen::layout;
+    // The pre-FX page cross-fades to the unlit picture only right of the seam.
+    const auto lit = decode (BinaryData::page_pre_jpg, BinaryData::page_pre_jpgSize);
+    const auto off = decode (BinaryData::pre_off_jpg, BinaryData::pre_off_jpgSize);
+    int differing = 0;
+    for (int y = 0; y < lit.getHeight(); y += 3)
+        for (int x = 0; x < (int) L::pre::offSeam; x += 3)
+            differing += lit.getPixelAt (x, y) != off.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+    EXPECT_NE (lit.getPixelAt (2419, 572), off.getPixelAt (2419, 572));
+
+    // The SYNTH glow never reaches the CITY half.
+    const auto preGlow = decode (BinaryData::pre_glow_png, BinaryData::pre_glow_pngSize);
+    int cityGlow = 0;
+    for (int y = 0; y < preGlow.getHeight(); y += 2)
+        for (int x = 1470; x < preGlow.getWidth(); x += 2)
+            cityGlow += grey (preGlow, (float) x, (float) y) > 0 ? 1 : 0;
+    EXPECT_EQ (cityGlow, 0);
+
+    // Widgets light themselves: every mask is black where a dial sits.
+    const auto ampGlow = decode (BinaryData::amp_glow_png, BinaryData::amp_glow_pngSize);
+    const auto postGlow = decode (BinaryData::post_glow_png, BinaryData::post_glow_pngSize);
+    for (float x : L::amp::dialX)
+        EXPECT_EQ (grey (ampGlow, x, L::amp::dialY), 0);
+    for (float x : L::pre::synthDialX)
+        EXPECT_EQ (grey (preGlow, x, L::pre::synthDialY), 0);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < L::post::rowCount[c]; ++r)
+        {
+            EXPECT_EQ (grey (postGlow, L::post::mixX[c], L::post::rowY[c][r]), 0);
+            EXPECT_EQ (grey (postGlow, L::post::mainX[c], L::post::rowY[c][r]), 0);
+        }
+    // ...and lit where the art promises a glow: the valves' filaments.
+    for (const auto& v : L::amp::valves)
+        EXPECT_GT (grey (ampGlow, v.x, v.y), 169);
 }
 
 TEST (ThemeFonts, EmbeddedFacesLoadAsTheRightTypefaces)
