@@ -385,9 +385,15 @@ TEST (ThemeText, GlowTextPadsItsMaskByThreeRadii)
     // Radius 2.4 pads by 8 pixels: nothing glows further out than that.
     const auto padded = area.expanded (8);
     for (int y = 0; y < 60; ++y)
+    {
         for (int x = 0; x < 100; ++x)
+        {
             if (! padded.contains ((float) x + 0.5f, (float) y + 0.5f))
+            {
                 ASSERT_EQ (glowing.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST (ThemePalette, EasedAccentReachesItsTargetExactly)

@@ -151,7 +151,7 @@ juce::Font monoFont (float height, float kerning)
     return f;
 }
 
-void glowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+void glowText (juce::Graphics& g, const juce::String& label, juce::Rectangle<float> area, const juce::Font& font,
                juce::Justification justification, juce::Colour textColour, juce::Colour glowColour, float glowAlpha,
                float glowRadius)
 {
@@ -165,7 +165,7 @@ void glowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
                                 [&] (juce::Graphics& mg)
                                 {
                                     mg.setFont (font);
-                                    mg.drawText (text, local, justification, false);
+                                    mg.drawText (label, local, justification, false);
                                 },
                                 std::max (1, juce::roundToInt (glowRadius)));
         g.setColour (glowColour.withAlpha (glowAlpha >= 1.0f ? (juce::uint8) 255 : alphaByte (glowAlpha)));
@@ -173,7 +173,7 @@ void glowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
     }
     g.setColour (textColour);
     g.setFont (font);
-    g.drawText (text, area, justification, false);
+    g.drawText (label, area, justification, false);
 }
 
 juce::Image renderMask (int width, int height, std::function<void (juce::Graphics&)> draw, int radius)

@@ -39,7 +39,7 @@ namespace Theme
     juce::Font font (float height, int weight = 1, float kerning = 0.0f);
     juce::Font monoFont (float height, float kerning = 0.0f);
 
-    void glowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+    void glowText (juce::Graphics& g, const juce::String& label, juce::Rectangle<float> area,
                    const juce::Font& font, juce::Justification justification, juce::Colour textColour,
                    juce::Colour glowColour, float glowAlpha, float glowRadius);
 

@@ -102,7 +102,7 @@ namespace
         recess (g, Rect (cx - 20, 288, 40, 664), 10, juce::Colour (0xff070707));
     }
 
-    void paintHead (juce::Graphics& g, bool lit)
+    void paintHead (juce::Graphics& g)
     {
         const auto headRect = rect (L::head);
         const auto head = roundedRect (headRect, 34);
@@ -185,7 +185,6 @@ namespace
         }
         innerShadow (g, glass, 10, 0.9f);
         glassPane (g, win, 10);
-        g.setColour (juce::Colours::transparentBlack);
 
         // Badge plate behind triangle lamp 1: plain and dark, the code strokes the triangle.
         const Rect badge (690, 304, 166, 126);
@@ -212,7 +211,7 @@ namespace
         const Rect panel (584, 626, 1664, 250);
         const auto panelPath = roundedRect (panel, 14);
         softShadow (g, panelPath, { 0, 10 }, 12, 0.9f);
-        fillWithTexture (g, panelPath, brushedMetal ((int) panel.getWidth(), (int) panel.getHeight(), panelMetal, 0.32f, 15));
+        fillWithTexture (g, panelPath, brushedMetal ((int) panel.getWidth(), (int) panel.getHeight(), panelMetal, 0.24f, 15));
         sheen (g, panelPath, 0.10f, 0.45f);
         bevel (g, panelPath, 4, 1.0f, true);
         // A fine accent rule along the foot of the fascia.
@@ -235,7 +234,7 @@ namespace
         const auto r = rect (L::channelSwitch);
         const auto plate = roundedRect (r, 16);
         softShadow (g, plate, { 0, 12 }, 14, 0.9f);
-        fillWithTexture (g, plate, brushedMetal ((int) r.getWidth(), (int) r.getHeight(), juce::Colour (0xff232325), 0.3f, 16));
+        fillWithTexture (g, plate, brushedMetal ((int) r.getWidth(), (int) r.getHeight(), juce::Colour (0xff232325), 0.2f, 16));
         bevel (g, plate, 4, 1.0f, true);
         printText (g, "CHANNEL", Rect (r.getX(), r.getY() + 22, r.getWidth(), 34), 32, 3, 0.4f, legend);
         g.setColour (ui::Theme::accent.withAlpha (0.6f));
@@ -259,7 +258,7 @@ namespace
         const Rect module (2276, 430, 222, 446);
         const auto path = roundedRect (module, 14);
         softShadow (g, path, { 0, 10 }, 12, 0.9f);
-        fillWithTexture (g, path, brushedMetal ((int) module.getWidth(), (int) module.getHeight(), panelMetal, 0.32f, 17));
+        fillWithTexture (g, path, brushedMetal ((int) module.getWidth(), (int) module.getHeight(), panelMetal, 0.2f, 17));
         sheen (g, path, 0.10f, 0.45f);
         bevel (g, path, 4, 1.0f, true);
         // Power rocker bezel just outside the rocker, with its legend beneath.
@@ -278,11 +277,14 @@ namespace
         const auto head = rect (L::head);
         // Floor: the head's reflection fading into the dark.
         ui::drawEllipticalGlow (g, { head.getCentreX(), 1010 }, 1250, 150, juce::Colour (0xff2a2622), 0.5f);
-        const Rect stand (760, 990, 1490, 34);
-        g.setColour (juce::Colour (0xff0a0a0a));
-        g.fillRect (stand);
-        g.setColour (juce::Colours::white.withAlpha (0.06f));
-        g.drawHorizontalLine (1023, stand.getX(), stand.getRight());
+        // Rubber feet under the head.
+        for (float x : { 640.0f, 2300.0f })
+        {
+            const auto foot = roundedRect (Rect (x, 980, 120, 34), 10);
+            softShadow (g, foot, { 0, 6 }, 6, 0.9f);
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1c1b1a), x, 980, juce::Colour (0xff070707), x, 1014, false));
+            g.fillPath (foot);
+        }
         // The badge under the head that carries triangle lamp 2.
         const Rect badge (1440, 1104, 130, 120);
         const auto path = roundedRect (badge, 16);
@@ -302,7 +304,7 @@ juce::Image paintAmpPage (bool lit)
     paintMeterMargin (g, 80);
     paintMeterMargin (g, 2928);
     paintPlinth (g);
-    paintHead (g, lit);
+    paintHead (g);
     paintUpperBand (g, lit);
     paintNameplate (g, lit);
     paintControlPanel (g);

@@ -257,16 +257,6 @@ void printText (juce::Graphics& g, const juce::String& text, Rect area, float he
     g.drawText (text, area, just, false);
 }
 
-void engraveText (juce::Graphics& g, const juce::String& text, Rect area, float height, int weight, float kerning,
-                  juce::Justification just)
-{
-    g.setFont (ui::Theme::font (height, weight, kerning));
-    g.setColour (juce::Colours::white.withAlpha (0.16f));
-    g.drawText (text, area.translated (0, 1.5f), just, false);
-    g.setColour (juce::Colour (0xf0050505));
-    g.drawText (text, area, just, false);
-}
-
 void dialScale (juce::Graphics& g, juce::Point<float> centre, float innerRadius, float outerRadius, int marks,
                 juce::Colour colour, float clearTop)
 {
@@ -329,10 +319,7 @@ juce::Path circle (juce::Point<float> c, float radius)
     p.addEllipse (Rect (radius * 2, radius * 2).withCentre (c));
     return p;
 }
-} // namespace qtx::artgen
 
-namespace qtx::artgen
-{
 juce::Image pageCanvas (juce::Colour base, int seed)
 {
     auto img = grain (layout::pageWidth, layout::pageHeight, base, 0.035f, seed);

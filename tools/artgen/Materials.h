@@ -32,11 +32,9 @@ void screw (juce::Graphics& g, juce::Point<float> centre, float radius, float an
 void recess (juce::Graphics& g, Rect area, float corner, juce::Colour fill);
 void glassPane (juce::Graphics& g, Rect area, float corner);
 
-// Legends in Rajdhani. Printed: light ink with a faint drop; engraved: cut into metal.
+// Legends in Rajdhani: light ink with a faint drop shadow.
 void printText (juce::Graphics& g, const juce::String& text, Rect area, float height, int weight, float kerning,
                 juce::Colour colour, juce::Justification just = juce::Justification::centred);
-void engraveText (juce::Graphics& g, const juce::String& text, Rect area, float height, int weight, float kerning,
-                  juce::Justification just = juce::Justification::centred);
 
 // Scale marks around a dial seat, over the 270 degrees of travel; marks nearer the top than
 // clearTop degrees are left out where a label sits close above the dial.
@@ -51,10 +49,7 @@ void clearMask (juce::Image& mask, const juce::Path& area);
 
 juce::Path roundedRect (Rect r, float corner);
 juce::Path circle (juce::Point<float> c, float radius);
-} // namespace qtx::artgen
 
-namespace qtx::artgen
-{
 // A page-sized opaque canvas: warm near-black with a little grain and a vignette.
 juce::Image pageCanvas (juce::Colour base, int seed);
-}
+} // namespace qtx::artgen
