@@ -160,7 +160,7 @@ void glowText (juce::Graphics& g, const juce::String& label, juce::Rectangle<flo
         const int pad = (int) std::ceil (glowRadius * 3.0f);
         const auto box = area.toNearestInt();
         const juce::Point<int> origin (box.getX() - pad, box.getY() - pad);
-        const auto local = box.toFloat() - origin.toFloat();
+        const auto local = area - origin.toFloat();
         auto mask = renderMask (std::max (0, box.getWidth() + 2 * pad), std::max (0, box.getHeight() + 2 * pad),
                                 [&] (juce::Graphics& mg)
                                 {

@@ -315,6 +315,17 @@ juce::Image paintAmpPage (bool lit)
     return img;
 }
 
+// The bare stage the head stands on (an unused spare picture, kept small).
+juce::Image paintAmpStage()
+{
+    juce::Image img (juce::Image::RGB, layout::pageWidth, layout::pageHeight, false);
+    juce::Graphics g (img);
+    g.fillAll (juce::Colour (0xff0c0a09));
+    ui::drawEllipticalGlow (g, { 1530, 420 }, 1500, 620, juce::Colour (0xff3a3128), 0.55f);
+    vignette (g, img.getBounds().toFloat(), 0.75f);
+    return img;
+}
+
 juce::Image paintAmpGlow()
 {
     auto mask = blankMask (layout::pageWidth, layout::pageHeight);

@@ -38,7 +38,7 @@ std::vector<Picture> pictures()
 {
     return {
         { "page_amp.jpg", Kind::jpeg, [] { return paintAmpPage (true); } },
-        { "amp_base.jpg", Kind::jpeg, [] { return paintAmpPage (true); } },
+        { "amp_base.jpg", Kind::jpeg, [] { return paintAmpStage(); } },
         { "amp_off.jpg", Kind::jpeg, [] { return paintAmpPage (false); } },
         { "amp_glow.png", Kind::grey, [] { return paintAmpGlow(); } },
         { "amp_aura.png", Kind::grey, [] { return blurredCopy (paintAmpGlow(), 60, 0.5f); } },

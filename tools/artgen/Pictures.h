@@ -6,6 +6,7 @@
 namespace qtx::artgen
 {
 juce::Image paintAmpPage (bool lit);
+juce::Image paintAmpStage();
 juce::Image paintAmpGlow();
 juce::Image paintPrePage (bool cityLit);
 juce::Image paintPreGlow();
