@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include "tools/artgen/ArtLayout.h"
+#include "ui/Theme.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+using namespace qtx::ui;
+
+enum class Kind { jpeg, grey, rgb, rgba };
+
+struct AssetCase
+{
+    const char* name;
+    const char* data;
+    int size;
+    Kind kind;
+    int width, height;
+};
+
+#define QTX_ASSET(id, kind, w, h) AssetCase { #id, BinaryData::id, BinaryData::id##Size, kind, w, h }
+
+const AssetCase assetCases[] {
+    QTX_ASSET (amp_aura_png, Kind::grey, 3008, 1248),
+    QTX_ASSET (amp_base_jpg, Kind::jpeg, 3008, 1248),
+    QTX_ASSET (amp_glow_png, Kind::grey, 3008, 1248),
+    QTX_ASSET (amp_off_jpg, Kind::jpeg, 3008, 1248),
+    QTX_ASSET (app_icon_png, Kind::rgb, 512, 512),
+    QTX_ASSET (chrome_jpg, Kind::jpeg, 3200, 1600),
+    QTX_ASSET (dial_amp_png, Kind::rgba, 400, 400),
+    QTX_ASSET (dial_amp_glow_png, Kind::grey, 400, 400),
+    QTX_ASSET (dial_city_png, Kind::rgba, 400, 400),
+    QTX_ASSET (dial_ghost_png, Kind::rgba, 400, 400),
+    QTX_ASSET (dial_ghost_glow_png, Kind::grey, 400, 400),
+    QTX_ASSET (dial_post_png, Kind::rgba, 400, 400),
+    QTX_ASSET (dial_post_glow_png, Kind::grey, 400, 400),
+    QTX_ASSET (icon_amp_png, Kind::rgba, 112, 112),
+    QTX_ASSET (icon_cab_png, Kind::rgba, 112, 112),
+    QTX_ASSET (icon_eq_png, Kind::rgba, 112, 112),
+    QTX_ASSET (icon_post_png, Kind::rgba, 112, 112),
+    QTX_ASSET (icon_pre_png, Kind::rgba, 112, 112),
+    QTX_ASSET (logo_png, Kind::rgba, 128, 115),
+    QTX_ASSET (page_amp_jpg, Kind::jpeg, 3008, 1248),
+    QTX_ASSET (page_dark_jpg, Kind::jpeg, 3008, 1248),
+    QTX_ASSET (page_eq_jpg, Kind::jpeg, 3008, 1248),
+    QTX_ASSET (page_post_jpg, Kind::jpeg, 3008, 1248),
+    QTX_ASSET (page_pre_jpg, Kind::jpeg, 3008, 1248),
+    QTX_ASSET (post_glow_png, Kind::grey, 3008, 1248),
+    QTX_ASSET (pre_glow_png, Kind::grey, 3008, 1248),
+    QTX_ASSET (pre_off_jpg, Kind::jpeg, 3008, 1248),
+};
+
+// PNG colour type and bit depth straight from the IHDR chunk: JUCE decodes grey as RGB.
+int pngColourType (const AssetCase& a) { return (juce::uint8) a.data[25]; }
+int pngBitDepth (const AssetCase& a) { return (juce::uint8) a.data[24]; }
+
+TEST (ThemeAssets, EveryPictureDecodesWithItsKindAndSize)
+{
+    for (const auto& a : assetCases)
+    {
+        SCOPED_TRACE (a.name);
+        ASSERT_GT (a.size, 32);
+        const auto image = juce::ImageFileFormat::loadFrom (a.data, (size_t) a.size);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), a.width);
+        EXPECT_EQ (image.getHeight(), a.height);
+
+        if (a.kind == Kind::jpeg)
+        {
+            EXPECT_EQ ((juce::uint8) a.data[0], 0xff);
+            EXPECT_EQ ((juce::uint8) a.data[1], 0xd8);
+            EXPECT_FALSE (image.hasAlphaChannel());
+            continue;
+        }
+
+        ASSERT_EQ (juce::String (a.data + 1, 3), "PNG");
+        EXPECT_EQ (pngBitDepth (a), 8);
+        const int expectedType = a.kind == Kind::grey ? 0 : a.kind == Kind::rgb ? 2 : 6;
+        EXPECT_EQ (pngColourType (a), expectedType);
+    }
+}
+
+TEST (ThemeAssets, IconsAndLogoHaveTransparentCornersAndAVisibleGlyph)
+{
+    for (const auto& a : assetCases)
+    {
+        const auto name = juce::String (a.name);
+        if (! name.startsWith ("icon_") && name != "logo_png")
+            continue;
+        SCOPED_TRACE (a.name);
+        const auto image = juce::ImageFileFormat::loadFrom (a.data, (size_t) a.size);
+        const int r = a.width - 1, b = a.height - 1;
+        for (auto [x, y] : { std::pair { 0, 0 }, { r, 0 }, { 0, b }, { r, b } })
+            EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 0);
+        // Only the alpha shape is used: an opaque square would tint as a block, an empty one as nothing.
+        int covered = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                covered += image.getPixelAt (x, y).getAlpha() > 127 ? 1 : 0;
+        const float share = (float) covered / (float) (a.width * a.height);
+        EXPECT_GT (share, 0.15f);
+        EXPECT_LT (share, 0.85f);
+    }
+}
+
+TEST (ThemeAssets, DialsAreRoundKnobsFillingTheirSquare)
+{
+    for (const auto& a : assetCases)
+    {
+        const auto name = juce::String (a.name);
+        if (! name.startsWith ("dial_") || name.contains ("glow"))
+            continue;
+        SCOPED_TRACE (a.name);
+        const auto image = juce::ImageFileFormat::loadFrom (a.data, (size_t) a.size);
+        EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), 0);
+        EXPECT_EQ (image.getPixelAt (397, 397).getAlpha(), 0);
+        // The body reaches about 98 % of the square, so the veil never darkens the page beside it.
+        EXPECT_EQ (image.getPixelAt (200, 200 - 190).getAlpha(), 255);
+        EXPECT_EQ (image.getPixelAt (200 + 190, 200).getAlpha(), 255);
+    }
+}
+
+juce::Image decode (const char* data, int size) { return juce::ImageFileFormat::loadFrom (data, (size_t) size); }
+
+int grey (const juce::Image& mask, float x, float y) { return mask.getPixelAt ((int) x, (int) y).getRed(); }
+
+TEST (ThemeAssets, ArtRegistersWithTheCodesLayout)
+{
+    namespace L = qtx::artgen::layout;
+    // The pre-FX page cross-fades to the unlit picture only right of the seam.
+    const auto lit = decode (BinaryData::page_pre_jpg, BinaryData::page_pre_jpgSize);
+    const auto off = decode (BinaryData::pre_off_jpg, BinaryData::pre_off_jpgSize);
+    int differing = 0;
+    for (int y = 0; y < lit.getHeight(); y += 3)
+        for (int x = 0; x < (int) L::pre::offSeam; x += 3)
+            differing += lit.getPixelAt (x, y) != off.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+    EXPECT_NE (lit.getPixelAt (2419, 572), off.getPixelAt (2419, 572));
+
+    // The SYNTH glow never reaches the CITY half.
+    const auto preGlow = decode (BinaryData::pre_glow_png, BinaryData::pre_glow_pngSize);
+    int cityGlow = 0;
+    for (int y = 0; y < preGlow.getHeight(); y += 2)
+        for (int x = 1470; x < preGlow.getWidth(); x += 2)
+            cityGlow += grey (preGlow, (float) x, (float) y) > 0 ? 1 : 0;
+    EXPECT_EQ (cityGlow, 0);
+
+    // Widgets light themselves: every mask is black where a dial sits.
+    const auto ampGlow = decode (BinaryData::amp_glow_png, BinaryData::amp_glow_pngSize);
+    const auto postGlow = decode (BinaryData::post_glow_png, BinaryData::post_glow_pngSize);
+    for (float x : L::amp::dialX)
+        EXPECT_EQ (grey (ampGlow, x, L::amp::dialY), 0);
+    for (float x : L::pre::synthDialX)
+        EXPECT_EQ (grey (preGlow, x, L::pre::synthDialY), 0);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < L::post::rowCount[c]; ++r)
+        {
+            EXPECT_EQ (grey (postGlow, L::post::mixX[c], L::post::rowY[c][r]), 0);
+            EXPECT_EQ (grey (postGlow, L::post::mainX[c], L::post::rowY[c][r]), 0);
+        }
+    // ...and lit where the art promises a glow: the valves' filaments.
+    for (const auto& v : L::amp::valves)
+        EXPECT_GT (grey (ampGlow, v.x, v.y), 169);
+}
+
+TEST (ThemeFonts, EmbeddedFacesLoadAsTheRightTypefaces)
+{
+    const auto fonts = Theme::acquireFonts();
+    const struct { int weight; const char* style; } weights[] {
+        { 0, "Light" }, { 1, "Regular" }, { 2, "Medium" }, { 3, "SemiBold" },
+        { -1, "Light" }, { 7, "SemiBold" },
+    };
+    for (const auto& w : weights)
+    {
+        SCOPED_TRACE (w.weight);
+        const auto f = Theme::font (12.0f, w.weight);
+        EXPECT_EQ (f.getTypefaceName(), "Rajdhani");
+        EXPECT_EQ (f.getTypefaceStyle(), w.style);
+    }
+    const auto mono = Theme::monoFont (12.0f);
+    EXPECT_EQ (mono.getTypefaceName(), "Share Tech Mono");
+    EXPECT_GT (mono.getStringWidthFloat ("W"), 0.0f);
+    EXPECT_FLOAT_EQ (mono.getStringWidthFloat ("W"), mono.getStringWidthFloat ("i"));
+}
+
+TEST (ThemeFonts, HeightAndKerningFollowTheArguments)
+{
+    EXPECT_FLOAT_EQ (Theme::font (0.5f, 7, 0.0f).getHeight(), 1.0f);
+    EXPECT_FLOAT_EQ (Theme::font (0.5f, 7, 0.0f).getExtraKerningFactor(), 0.0f);
+    EXPECT_FLOAT_EQ (Theme::font (20.0f, 1, 0.2f).getHeight(), 20.0f);
+    EXPECT_FLOAT_EQ (Theme::font (20.0f, 1, 0.2f).getExtraKerningFactor(), 0.2f);
+    EXPECT_FLOAT_EQ (Theme::monoFont (-3.0f).getHeight(), 1.0f);
+}
+
+TEST (ThemeFonts, GrainFramesAreFixedAndIndexWraps)
+{
+    const auto fonts = Theme::acquireFonts();
+    const auto frame = Theme::grainFrame (0);
+    ASSERT_TRUE (frame.isValid());
+    EXPECT_EQ (frame.getWidth(), 256);
+    EXPECT_EQ (frame.getFormat(), juce::Image::ARGB);
+    EXPECT_EQ (Theme::grainFrame (-1).getPixelData(), Theme::grainFrame (5).getPixelData());
+    EXPECT_EQ (Theme::grainFrame (6).getPixelData(), frame.getPixelData());
+    // Bright grains are capped lower than dark ones.
+    int brightMax = 0, darkMax = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            const auto c = frame.getPixelAt (x, y);
+            (c.getRed() > 0 ? brightMax : darkMax) = std::max (c.getRed() > 0 ? brightMax : darkMax, (int) c.getAlpha());
+        }
+    EXPECT_LE (brightMax, 141);
+    EXPECT_GT (darkMax, brightMax);
+}
+
+juce::Image singlePixel (juce::Image::PixelFormat format, int size)
+{
+    juce::Image image (format, size, size, true);
+    image.setPixelAt (size / 2, size / 2, juce::Colours::white);
+    return image;
+}
+
+TEST (ThemeImages, BoxBlurSpreadsAWhitePixelOverSevenBySevenWithoutCorners)
+{
+    for (auto format : { juce::Image::SingleChannel, juce::Image::ARGB })
+    {
+        SCOPED_TRACE ((int) format);
+        auto image = singlePixel (format, 15);
+        Theme::boxBlur (image, 1);
+        for (int y = 0; y < 15; ++y)
+        {
+            for (int x = 0; x < 15; ++x)
+            {
+                const int dx = std::abs (x - 7), dy = std::abs (y - 7);
+                const bool inside = dx <= 3 && dy <= 3 && ! (dx == 3 && dy == 3);
+                EXPECT_EQ (image.getPixelAt (x, y).getAlpha() > 0, inside) << x << "," << y;
+            }
+        }
+        // 255 x (7/27)^2 after three passes of a three-tap mean in each direction.
+        EXPECT_EQ (image.getPixelAt (7, 7).getAlpha(), 17);
+    }
+
+    auto untouched = singlePixel (juce::Image::SingleChannel, 5);
+    Theme::boxBlur (untouched, 0);
+    EXPECT_EQ (untouched.getPixelAt (2, 2).getAlpha(), 255);
+    EXPECT_EQ (untouched.getPixelAt (2, 1).getAlpha(), 0);
+}
+
+TEST (ThemeImages, AlphaMaskIsBrightnessTimesAlpha)
+{
+    const struct { juce::Colour colour; int expected; } cases[] {
+        { juce::Colour (0xffff0000), 255 },
+        { juce::Colour ((juce::uint8) 128, (juce::uint8) 128, (juce::uint8) 128, (juce::uint8) 128), 64 },
+        { juce::Colour (0x00ffffff), 0 },
+        { juce::Colour (0xff000000), 0 },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, 1, 1, true);
+        image.setPixelAt (0, 0, c.colour);
+        const auto mask = Theme::toAlphaMask (image);
+        EXPECT_EQ (mask.getFormat(), juce::Image::SingleChannel);
+        EXPECT_EQ (mask.getPixelAt (0, 0).getAlpha(), c.expected) << c.colour.toDisplayString (true);
+    }
+
+    juce::Image rgb (juce::Image::RGB, 1, 1, true);
+    rgb.setPixelAt (0, 0, juce::Colour (0xff206040));
+    EXPECT_EQ (Theme::toAlphaMask (rgb).getPixelAt (0, 0).getAlpha(), 0x60);
+
+    const juce::Image single (juce::Image::SingleChannel, 2, 2, true);
+    EXPECT_EQ (Theme::toAlphaMask (single).getPixelData(), single.getPixelData());
+    EXPECT_FALSE (Theme::toAlphaMask ({}).isValid());
+    EXPECT_FALSE (Theme::makeGlow ({}).isValid());
+}
+
+TEST (ThemeImages, GlowIsDarkBelowFortyPercentAndFullAboveSixtySixPercent)
+{
+    const struct { int in, out; } cases[] { { 0, 0 }, { 102, 0 }, { 104, 0 }, { 105, 1 }, { 136, 67 },
+                                            { 168, 253 }, { 169, 255 }, { 255, 255 } };
+    juce::Image mask (juce::Image::SingleChannel, (int) std::size (cases), 1, true);
+    for (int i = 0; i < (int) std::size (cases); ++i)
+        mask.setPixelAt (i, 0, juce::Colours::white.withAlpha ((juce::uint8) cases[i].in));
+    const auto glow = Theme::makeGlow (mask);
+    for (int i = 0; i < (int) std::size (cases); ++i)
+        EXPECT_EQ (glow.getPixelAt (i, 0).getAlpha(), cases[i].out) << "mask " << cases[i].in;
+}
+
+TEST (ThemeImages, RescaleHalvesFirstAndLandsOnTheExactSize)
+{
+    const juce::Image art (juce::Image::RGB, 3008, 1248, true);
+    const struct { int w, h, expectW, expectH; } cases[] {
+        { 1504, 624, 1504, 624 }, { 1000, 415, 1000, 415 }, { 3008, 1248, 3008, 1248 }, { 0, -4, 1, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto out = Theme::rescaleImage (art, c.w, c.h);
+        EXPECT_EQ (out.getWidth(), c.expectW);
+        EXPECT_EQ (out.getHeight(), c.expectH);
+    }
+    EXPECT_EQ (Theme::rescaleImage (art, 3008, 1248).getPixelData(), art.getPixelData());
+}
+
+juce::Image canvas() { return juce::Image (juce::Image::ARGB, 40, 40, true); }
+
+int lit (const juce::Image& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            n += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    return n;
+}
+
+TEST (ThemeImages, RadialAndEllipticalGlowsDrawNothingAtTheirThresholds)
+{
+    const struct { float radius, alpha; bool draws; } cases[] {
+        { 10, 0.002f, false }, { 0.5f, 1.0f, false }, { 10, 0.05f, true }, { 10, 3.0f, true },
+    };
+    for (const auto& c : cases)
+    {
+        auto image = canvas();
+        {
+            juce::Graphics g (image);
+            drawRadialGlow (g, { 20, 20 }, c.radius, juce::Colours::red, c.alpha);
+        }
+        EXPECT_EQ (lit (image) > 0, c.draws) << c.radius << " " << c.alpha;
+    }
+
+    auto full = canvas();
+    {
+        juce::Graphics g (full);
+        drawRadialGlow (g, { 20, 20 }, 10, juce::Colours::red, 5.0f);
+    }
+    EXPECT_GE (full.getPixelAt (20, 20).getAlpha(), 220);
+    EXPECT_EQ (full.getPixelAt (20, 31).getAlpha(), 0);
+
+    auto flat = canvas();
+    {
+        juce::Graphics g (flat);
+        drawEllipticalGlow (g, { 20, 20 }, 16, 4, juce::Colours::red, 1.0f);
+    }
+    EXPECT_GT (flat.getPixelAt (32, 20).getAlpha(), 0);
+    EXPECT_EQ (flat.getPixelAt (20, 26).getAlpha(), 0);
+}
+
+TEST (ThemeImages, GlowImageLayersFollowTheLevel)
+{
+    juce::Image glow (juce::Image::SingleChannel, 4, 4, false);
+    glow.clear (glow.getBounds(), juce::Colours::white);
+    const struct { float level; int alpha; } cases[] { { -1.0f, 0 }, { 0.002f, 0 }, { 0.5f, 128 }, { 4.0f, 255 } };
+    for (const auto& c : cases)
+    {
+        juce::Image target (juce::Image::ARGB, 4, 4, true);
+        {
+            juce::Graphics g (target);
+            Theme::drawGlowImage (g, glow, {}, juce::Colours::red, c.level);
+        }
+        EXPECT_NEAR (target.getPixelAt (1, 1).getAlpha(), c.alpha, 1) << c.level;
+    }
+}
+
+TEST (ThemeText, GlowTextPadsItsMaskByThreeRadii)
+{
+    const auto fonts = Theme::acquireFonts();
+    const juce::Rectangle<float> area (20, 20, 40, 20);
+    const auto render = [&] (float alpha, float radius)
+    {
+        juce::Image image (juce::Image::ARGB, 100, 60, true);
+        juce::Graphics g (image);
+        Theme::glowText (g, "II", area, Theme::font (20, 3), juce::Justification::centred, juce::Colours::white,
+                         juce::Colours::red, alpha, radius);
+        return image;
+    };
+    const auto plain = render (0.0f, 2.4f);
+    EXPECT_GT (lit (plain), 0);
+    for (const auto& same : { render (0.8f, 0.9f), render (0.0f, 5.0f) })
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ (same.getPixelAt (x, y), plain.getPixelAt (x, y));
+
+    const auto glowing = render (1.0f, 2.4f);
+    EXPECT_GT (lit (glowing), lit (plain));
+    // Radius 2.4 pads by 8 pixels: nothing glows further out than that.
+    const auto padded = area.expanded (8);
+    for (int y = 0; y < 60; ++y)
+    {
+        for (int x = 0; x < 100; ++x)
+        {
+            if (! padded.contains ((float) x + 0.5f, (float) y + 0.5f))
+            {
+                ASSERT_EQ (glowing.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST (ThemePalette, EasedAccentReachesItsTargetExactly)
+{
+    for (int from = 0; from < 3; ++from)
+    {
+        for (int to = 0; to < 3; ++to)
+        {
+            auto c = Theme::channelAccent[from];
+            int ticks = 0;
+            while (c != Theme::channelAccent[to] && ticks < 100)
+            {
+                c = Theme::easeColour (c, Theme::channelAccent[to], 0.25f);
+                ++ticks;
+            }
+            EXPECT_EQ (c, Theme::channelAccent[to]);
+            EXPECT_LT (ticks, 30);
+        }
+    }
+    // The first step moves a quarter of the way, as the float easing does.
+    const auto step = Theme::easeColour (juce::Colour (0xff000000), juce::Colour (0xffc8c8c8), 0.25f);
+    EXPECT_EQ (step.getRed(), 50);
+}
+
+TEST (ThemePanel, WithoutAParentThePanelIsPlainInk)
+{
+    juce::Component orphan;
+    orphan.setBounds (0, 0, 8, 8);
+    juce::Image image (juce::Image::ARGB, 8, 8, true);
+    {
+        juce::Graphics g (image);
+        Theme::paintPanel (g, orphan);
+    }
+    EXPECT_EQ (image.getPixelAt (4, 4), Theme::ink);
+
+    juce::Component parent, child;
+    parent.setBounds (0, 0, 1600, 800);
+    parent.addAndMakeVisible (child);
+    child.setBounds (0, 0, 1600, 64);
+    juce::Image header (juce::Image::ARGB, 1600, 64, true);
+    {
+        juce::Graphics g (header);
+        Theme::paintPanel (g, child);
+    }
+    EXPECT_EQ (header.getPixelAt (800, 32).getAlpha(), 255);
+    EXPECT_NE (header.getPixelAt (800, 32), Theme::ink);
+}
+} // namespace
