@@ -19,7 +19,12 @@ namespace
 thread_local bool counting = false;
 thread_local int allocationCount = 0;
 thread_local int lockCount = 0;
+} // namespace
 
+// Sanitizer runtimes own the allocator and the locks, so nothing is replaced in those builds.
+#ifndef QTX_SANITIZED
+namespace
+{
 void noteAllocation() noexcept
 {
     if (counting)
@@ -28,10 +33,6 @@ void noteAllocation() noexcept
 
 void* newMemory (std::size_t size)
 {
-   #ifdef QTX_SANITIZED
-    noteAllocation(); // otherwise the replaced malloc below counts it
-   #endif
-
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
 
@@ -50,8 +51,6 @@ void* newAlignedMemory (std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
-// The malloc family is only replaced outside sanitizer builds, whose runtimes own it.
-#ifndef QTX_SANITIZED
 extern "C"
 {
 void* __libc_malloc (std::size_t);
@@ -75,13 +74,24 @@ void* realloc (void* p, std::size_t size)
     noteAllocation();
     return __libc_realloc (p, size);
 }
-}
-#endif
 
+int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    using Lock = int (*) (pthread_mutex_t*);
+    static const auto next = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+
+    if (counting)
+        ++lockCount;
+
+    return next (mutex);
+}
+}
+
+// The replaced malloc counts these.
 void* operator new (std::size_t size) { return newMemory (size); }
 void* operator new[] (std::size_t size) { return newMemory (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return operator new (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return operator new (size); } catch (...) { return nullptr; } }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
 void* operator new (std::size_t size, std::align_val_t a) { return newAlignedMemory (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return newAlignedMemory (size, a); }
 void operator delete (void* p) noexcept { std::free (p); }
@@ -92,22 +102,19 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-
-#ifndef QTX_SANITIZED
-extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    using Lock = int (*) (pthread_mutex_t*);
-    static const auto next = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-
-    if (counting)
-        ++lockCount;
-
-    return next (mutex);
-}
 #endif
 
 namespace qtx::test
 {
+
+bool ScopedAllocationCounter::isAvailable()
+{
+   #ifdef QTX_SANITIZED
+    return false;
+   #else
+    return true;
+   #endif
+}
 
 ScopedAllocationCounter::ScopedAllocationCounter()
 {

@@ -11,6 +11,9 @@ public:
     ScopedAllocationCounter();
     ~ScopedAllocationCounter();
 
+    /** False in sanitizer builds, whose runtimes own the allocator: nothing is counted there. */
+    static bool isAvailable();
+
     int allocations() const;
     int locks() const;
 };

@@ -46,6 +46,9 @@ void letImpulsesLoad() { std::this_thread::sleep_for (std::chrono::milliseconds 
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhileEverythingSwitches)
 {
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+
     const char* toggles[] { "bypass", "cabBOn", "ampOn", "ampOct", "compOn", "doublerOn", "eqOn", "synOn", "cityOn",
                             "preBypass", "postBypass", "cabBypass", "limitOn", "gateOn" };
 
@@ -74,6 +77,9 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhileEverythingSwitche
 
 TEST (RealtimeSafety, EveryFactoryPresetPlaysWithoutAllocatingOrLocking)
 {
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+
     QuentarixProcessor processor;
     processor.prepareToPlay (48000.0, 128);
     const int numPresets = (int) processor.presetManager->entries.size();
@@ -105,6 +111,9 @@ TEST (RealtimeSafety, EveryFactoryPresetPlaysWithoutAllocatingOrLocking)
 
 TEST (RealtimeSafety, TheCounterSeesAllocationsAndLocks)
 {
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+
     ScopedAllocationCounter counter;
     auto* vector = new std::vector<float> (16);
     void* raw = std::malloc (64);
@@ -116,7 +125,5 @@ TEST (RealtimeSafety, TheCounterSeesAllocationsAndLocks)
     delete vector;
 
     EXPECT_GE (counter.allocations(), 2);
-   #if ! (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__))
     EXPECT_EQ (counter.locks(), 1);
-   #endif
 }
