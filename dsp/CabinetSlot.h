@@ -29,9 +29,6 @@ struct CabSimSettings
 class CabinetSlot
 {
 public:
-    CabinetSlot() = default;
-    ~CabinetSlot() = default;
-
     static const juce::StringArray& speakerNames();
     static const juce::StringArray& enclosureNames();
     static const juce::StringArray& microphoneNames();
@@ -90,8 +87,6 @@ private:
     void loadPendingImpulse() noexcept;
 
     ImpulseMailbox mailbox;
-
-    JUCE_DECLARE_NON_COPYABLE (CabinetSlot)
 };
 
 } // namespace qtx

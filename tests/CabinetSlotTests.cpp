@@ -258,11 +258,11 @@ INSTANTIATE_TEST_SUITE_P (Models, CabinetImpulseCases, ::testing::Values (
     SynthesisCase { { 4, 4, 5, 1.0f, 1.0f }, 96000.0, 8160 },
     SynthesisCase { { 5, 3, 4, 0.3f, 0.6f }, 48000.0, 4080 },
     SynthesisCase { { 9, -2, 3, 2.0f, -1.0f }, 48000.0, 4080 }),
-    [] (const auto& info)
+    [] (const auto& testCase)
     {
-        const auto& s = info.param.settings;
+        const auto& s = testCase.param.settings;
         return "speaker" + std::to_string (std::abs (s.speaker)) + "cab" + std::to_string (std::abs (s.cabinet))
-             + "mic" + std::to_string (s.mic) + "at" + std::to_string ((int) info.param.sampleRate);
+             + "mic" + std::to_string (s.mic) + "at" + std::to_string ((int) testCase.param.sampleRate);
     });
 
 TEST (CabinetSynthesis, NormaliseScalesToUnitMidBandAndLeavesSilence)
@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P (Files, CabinetFileCases, ::testing::Values (
     FileCase { "mono16.aif", Format::aiff, 1, 16, 96000.0, 200000, 1, 192000 },
     FileCase { "mono24.flac", Format::flac, 1, 24, 48000.0, 4000, 1, 4000 },
     FileCase { "stereo16.flac", Format::flac, 2, 16, 44100.0, 100000, 2, 88200 }),
-    [] (const auto& info) { return juce::File::createLegalFileName (info.param.name).replaceCharacter ('.', '_').toStdString(); });
+    [] (const auto& testCase) { return juce::File::createLegalFileName (testCase.param.name).replaceCharacter ('.', '_').toStdString(); });
 
 /** Writes a valid 16-bit mono WAV and overwrites four bytes at offset into one of its chunks. */
 void writePatchedWav (const juce::File& file, const char* chunk, size_t offset, juce::uint32 value)
