@@ -306,7 +306,7 @@ TEST (CabinetSlot, PlaysItsImpulseFromTheFirstBlockAtMidBandUnity)
 
     // A 1 kHz sine comes out at the impulse's gain there, which the normalisation keeps near 0 dB.
     slot.convolution.reset();
-    const int length = 48000;
+    const int length = 256 * 188;
     juce::AudioBuffer<float> sine (2, length);
     for (int i = 0; i < length; ++i)
         for (int ch = 0; ch < 2; ++ch)
