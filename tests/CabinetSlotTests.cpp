@@ -1,0 +1,576 @@
+#include "dsp/CabinetImpulse.h"
+#include "dsp/CabinetSlot.h"
+#include "dsp/ComplexFft.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <numeric>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using qtx::CabinetSlot;
+using qtx::CabSimSettings;
+
+constexpr double pi = juce::MathConstants<double>::pi;
+
+std::complex<double> dftAt (const float* x, int n, double fs, double f)
+{
+    std::complex<double> sum;
+    for (int i = 0; i < n; ++i)
+        sum += (double) x[i] * std::polar (1.0, -2.0 * pi * f * i / fs);
+    return sum;
+}
+
+double gainDbAt (const juce::AudioBuffer<float>& impulse, double fs, double f, int channel = 0)
+{
+    return 20.0 * std::log10 (std::abs (dftAt (impulse.getReadPointer (channel), impulse.getNumSamples(), fs, f)));
+}
+
+/** A test folder that removes itself. */
+struct TempFolder
+{
+    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getNonexistentChildFile ("qtx-cab-test", "", false);
+    TempFolder() { dir.createDirectory(); }
+    ~TempFolder() { dir.deleteRecursively(); }
+    juce::File file (const juce::String& name) const { return dir.getChildFile (name); }
+};
+
+enum class Format { wav, aiff, flac };
+
+std::unique_ptr<juce::AudioFormat> makeFormat (Format format)
+{
+    switch (format)
+    {
+        case Format::aiff: return std::make_unique<juce::AiffAudioFormat>();
+        case Format::flac: return std::make_unique<juce::FlacAudioFormat>();
+        case Format::wav: break;
+    }
+    return std::make_unique<juce::WavAudioFormat>();
+}
+
+/** A decaying noise burst: a plausible impulse with energy across the band. */
+juce::AudioBuffer<float> makeImpulse (int channels, int length, float peak = 0.5f)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (int i = 0; i < length; ++i)
+    {
+        const float x = peak * noise (random) * std::exp (-(float) i / 400.0f);
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.setSample (ch, i, ch == 1 ? 0.5f * x : x);
+    }
+    return buffer;
+}
+
+bool writeAudioFile (const juce::File& file, Format format, const juce::AudioBuffer<float>& buffer,
+                     double rate, int bits)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        makeFormat (format)->createWriterFor (stream.get(), rate, (unsigned int) buffer.getNumChannels(), bits, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+/** Runs silence through the slot while the convolution's loader builds and crossfades in the
+    newest impulse, then clears the convolution's history. */
+void settle (CabinetSlot& slot)
+{
+    juce::AudioBuffer<float> silence (2, slot.blockSize);
+    for (int i = 0; i < 100; ++i)
+    {
+        silence.clear();
+        slot.process (silence, slot.blockSize);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    slot.convolution.reset();
+}
+
+/** The slot's response to a unit impulse on every channel, over length samples. */
+juce::AudioBuffer<float> impulseResponseOf (CabinetSlot& slot, int length)
+{
+    juce::AudioBuffer<float> out (2, length);
+    out.clear();
+    out.setSample (0, 0, 1.0f);
+    out.setSample (1, 0, 1.0f);
+    for (int start = 0; start < length; start += slot.blockSize)
+    {
+        const int n = std::min (slot.blockSize, length - start);
+        juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, start, n);
+        slot.process (view, n);
+    }
+    return out;
+}
+
+float maxDifference (const float* a, const float* b, int n)
+{
+    float worst = 0.0f;
+    for (int i = 0; i < n; ++i)
+        worst = std::max (worst, std::abs (a[i] - b[i]));
+    return worst;
+}
+
+//==============================================================================
+TEST (CabinetSynthesis, CurveFunctionsHitTheirDefiningPoints)
+{
+    EXPECT_NEAR (qtx::logGaussianBump (1000.0, 1000.0, 4.0, 0.3), 4.0, 1e-12);
+    EXPECT_NEAR (qtx::logGaussianBump (1000.0 * std::pow (2.0, 0.3), 1000.0, 4.0, 0.3), 4.0 * std::exp (-0.5), 1e-12);
+    EXPECT_NEAR (qtx::logisticStep (2200.0, 2200.0, -8.0, 0.4), -4.0, 1e-12);
+    EXPECT_NEAR (qtx::logisticStep (2200.0 * 64.0, 2200.0, -8.0, 0.4), -8.0, 1e-5);
+    EXPECT_NEAR (qtx::softRollOffBelow (72.0, 72.0, 18.0), -0.173 * 18.0, 0.01);
+    EXPECT_NEAR (qtx::softRollOffBelow (72.0 / 16.0, 72.0, 18.0) - qtx::softRollOffBelow (72.0 / 8.0, 72.0, 18.0), -18.0, 0.01);
+    EXPECT_NEAR (qtx::softRollOffBelow (72.0 * 16.0, 72.0, 18.0), 0.0, 1e-5);
+    EXPECT_NEAR (qtx::softRollOffAbove (5200.0 * 16.0, 5200.0, 30.0) - qtx::softRollOffAbove (5200.0 * 8.0, 5200.0, 30.0), -30.0, 0.01);
+    EXPECT_NEAR (qtx::softPlus (1000.0, 0.25), 1000.0, 1e-9);   // no overflow
+    EXPECT_NEAR (CabinetSlot::proximityGain (150.0, 4.0, 0.5), 1.0, 1e-12);
+    EXPECT_NEAR (CabinetSlot::proximityGain (10.0, 4.0, 0.5), 2.0, 0.01);
+}
+
+TEST (CabinetSynthesis, ModelIndicesOutsideTheListsSelectTheFirstModel)
+{
+    for (double f : { 50.0, 440.0, 3400.0, 9000.0 })
+    {
+        EXPECT_EQ (CabinetSlot::speakerResponseDb (6, f), CabinetSlot::speakerResponseDb (0, f));
+        EXPECT_EQ (CabinetSlot::speakerResponseDb (-1, f), CabinetSlot::speakerResponseDb (0, f));
+        EXPECT_EQ (CabinetSlot::enclosureResponseDb (5, f), CabinetSlot::enclosureResponseDb (0, f));
+        EXPECT_EQ (CabinetSlot::micResponseDb (6, f, 0.5), CabinetSlot::micResponseDb (0, f, 0.5));
+        EXPECT_NE (CabinetSlot::speakerResponseDb (1, f), CabinetSlot::speakerResponseDb (0, f));
+    }
+    EXPECT_EQ (CabinetSlot::speakerNames().size(), 6);
+    EXPECT_EQ (CabinetSlot::enclosureNames().size(), 5);
+    EXPECT_EQ (CabinetSlot::microphoneNames().size(), 6);
+}
+
+TEST (CabinetSynthesis, MicPositionAndDistanceShapeTheTop)
+{
+    CabSimSettings cap, edge, close, far;
+    cap.micPos = 0.0f;
+    edge.micPos = 1.0f;
+    close.micDist = 0.0f;
+    far.micDist = 1.0f;
+
+    // The cap against the cone edge: +3 dB against -8 dB well above 2.2 kHz, plus the presence bump.
+    const double top = 2200.0 * 64.0;
+    EXPECT_NEAR (CabinetSlot::simMagnitudeDb (cap, top) - CabinetSlot::simMagnitudeDb (edge, top), 11.0, 0.01);
+    // Far away: no proximity lift in the bass and 3 dB of air loss at the top.
+    EXPECT_NEAR (CabinetSlot::simMagnitudeDb (close, 20.0) - CabinetSlot::simMagnitudeDb (far, 20.0), 3.5, 0.3);
+    EXPECT_NEAR (CabinetSlot::simMagnitudeDb (close, top) - CabinetSlot::simMagnitudeDb (far, top), 3.0, 0.01);
+}
+
+TEST (CabinetSynthesis, FftMatchesADirectTransformAndInvertsIt)
+{
+    std::mt19937 random (3);
+    std::normal_distribution<double> noise;
+    std::vector<std::complex<double>> data (64);
+    for (auto& x : data)
+        x = { noise (random), noise (random) };
+    const auto input = data;
+
+    qtx::fftInPlace (data, false);
+    for (size_t k = 0; k < data.size(); ++k)
+    {
+        std::complex<double> expected;
+        for (size_t i = 0; i < input.size(); ++i)
+            expected += input[i] * std::polar (1.0, -2.0 * pi * (double) (k * i) / 64.0);
+        EXPECT_LT (std::abs (data[k] - expected), 1e-10) << "bin " << k;
+    }
+
+    qtx::fftInPlace (data, true);
+    for (size_t i = 0; i < data.size(); ++i)
+        EXPECT_LT (std::abs (data[i] - input[i]), 1e-12);
+
+    std::vector<std::complex<double>> single { { 2.0, 1.0 } };
+    qtx::fftInPlace (single, true);
+    EXPECT_EQ (single[0], std::complex<double> (2.0, 1.0));
+}
+
+struct SynthesisCase
+{
+    CabSimSettings settings;
+    double sampleRate;
+    int expectedLength;
+};
+
+class CabinetImpulseCases : public ::testing::TestWithParam<SynthesisCase> {};
+
+TEST_P (CabinetImpulseCases, FollowsTheTargetCurveAndIsMinimumPhase)
+{
+    const auto& c = GetParam();
+    const auto impulse = CabinetSlot::synthesizeImpulse (c.settings, c.sampleRate);
+    const double fs = c.sampleRate;
+
+    ASSERT_EQ (impulse.getNumChannels(), 1);
+    ASSERT_EQ (impulse.getNumSamples(), c.expectedLength);
+    const float* x = impulse.getReadPointer (0);
+    for (int i = 0; i < impulse.getNumSamples(); ++i)
+        ASSERT_TRUE (std::isfinite (x[i]));
+
+    EXPECT_NEAR (CabinetSlot::midBandLevel (x, impulse.getNumSamples(), fs), 1.0, 1e-5);
+
+    // The target curve, combed by the one grille reflection, up to one overall gain.
+    const double d = juce::jlimit (0.0, 1.0, (double) c.settings.micDist);
+    const double delay = std::round ((2.0 * d + 0.35) * 0.001 * fs);
+    const double g = 0.3 * d + 0.12;
+    std::vector<double> error;
+    for (double f = 100.0; f <= 12000.0; f *= 1.19)
+    {
+        const double comb = 20.0 * std::log10 (std::abs (1.0 + g * std::polar (1.0, -2.0 * pi * f * delay / fs)));
+        error.push_back (gainDbAt (impulse, fs, f) - CabinetSlot::simMagnitudeDb (c.settings, f) - comb);
+    }
+    const double offset = std::accumulate (error.begin(), error.end(), 0.0) / (double) error.size();
+    for (size_t i = 0; i < error.size(); ++i)
+        EXPECT_NEAR (error[i], offset, 0.05) << "point " << i;
+
+    // Minimum phase: the energy arrives at once.
+    double total = 0.0, early = 0.0;
+    const int earlyEnd = (int) (0.005 * fs);
+    for (int i = 0; i < impulse.getNumSamples(); ++i)
+    {
+        total += (double) x[i] * x[i];
+        if (i < earlyEnd)
+            early += (double) x[i] * x[i];
+    }
+    EXPECT_GT (early / total, 0.9);
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, CabinetImpulseCases, ::testing::Values (
+    SynthesisCase { { 0, 0, 0, 0.5f, 0.1f }, 48000.0, 4080 },
+    SynthesisCase { { 1, 2, 2, 0.0f, 0.0f }, 44100.0, 3749 },
+    SynthesisCase { { 4, 4, 5, 1.0f, 1.0f }, 96000.0, 8160 },
+    SynthesisCase { { 5, 3, 4, 0.3f, 0.6f }, 48000.0, 4080 },
+    SynthesisCase { { 9, -2, 3, 2.0f, -1.0f }, 48000.0, 4080 }),
+    [] (const auto& testCase)
+    {
+        const auto& s = testCase.param.settings;
+        return "speaker" + std::to_string (std::abs (s.speaker)) + "cab" + std::to_string (std::abs (s.cabinet))
+             + "mic" + std::to_string (s.mic) + "at" + std::to_string ((int) testCase.param.sampleRate);
+    });
+
+TEST (CabinetSynthesis, NormaliseScalesToUnitMidBandAndLeavesSilence)
+{
+    auto stereo = makeImpulse (2, 2000);
+    CabinetSlot::normaliseImpulse (stereo, 44100.0);
+    const double left = CabinetSlot::midBandLevel (stereo.getReadPointer (0), 2000, 44100.0);
+    const double right = CabinetSlot::midBandLevel (stereo.getReadPointer (1), 2000, 44100.0);
+    EXPECT_NEAR ((left + right) * 0.5, 1.0, 1e-5);
+    EXPECT_NEAR (left / right, 2.0, 1e-4);   // one gain for both channels
+
+    juce::AudioBuffer<float> silence (1, 500);
+    silence.clear();
+    CabinetSlot::normaliseImpulse (silence, 48000.0);
+    EXPECT_EQ (silence.getMagnitude (0, 500), 0.0f);
+}
+
+//==============================================================================
+TEST (CabinetSlot, PlaysItsImpulseFromTheFirstBlockAtMidBandUnity)
+{
+    CabinetSlot slot;
+    EXPECT_EQ (slot.copyImpulseResponse().getNumSamples(), 0);
+
+    juce::AudioBuffer<float> untouched (2, 64);
+    untouched.clear();
+    untouched.setSample (0, 3, 0.7f);
+    slot.process (untouched, 64);   // not prepared: passes through
+    EXPECT_EQ (untouched.getSample (0, 3), 0.7f);
+
+    slot.prepare (48000.0, 256, 2);
+    const auto shown = slot.copyImpulseResponse();
+    ASSERT_EQ (shown.getNumChannels(), 1);
+    ASSERT_EQ (shown.getNumSamples(), 4080);
+    EXPECT_EQ (slot.displaySampleRate, 48000.0);
+    EXPECT_FALSE (slot.isImpulsePending());
+
+    // No trimming, no normalising by JUCE, no wait for the loader.
+    const auto response = impulseResponseOf (slot, 4096);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_LT (maxDifference (response.getReadPointer (ch), shown.getReadPointer (0), 4080), 1e-5f) << "channel " << ch;
+
+    // A 1 kHz sine comes out at the impulse's gain there, which the normalisation keeps near 0 dB.
+    slot.convolution.reset();
+    const int length = 256 * 188;
+    juce::AudioBuffer<float> sine (2, length);
+    for (int i = 0; i < length; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            sine.setSample (ch, i, 0.25f * (float) std::sin (2.0 * pi * 1000.0 * i / 48000.0));
+    for (int start = 0; start < length; start += 256)
+    {
+        juce::AudioBuffer<float> view (sine.getArrayOfWritePointers(), 2, start, 256);
+        slot.process (view, 256);
+    }
+    const double outputDb = juce::Decibels::gainToDecibels (sine.getRMSLevel (0, 24000, 24000) / (0.25 / std::sqrt (2.0)));
+    EXPECT_NEAR (outputDb, gainDbAt (shown, 48000.0, 1000.0), 0.05);
+    EXPECT_NEAR (outputDb, 0.0, 6.0);
+}
+
+struct FileCase
+{
+    const char* name;
+    Format format;
+    int channels;
+    int bits;
+    double rate;
+    int length;
+    int expectedChannels;
+    int expectedLength;
+};
+
+class CabinetFileCases : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P (CabinetFileCases, LoadsTheFirstTwoSecondsAndTwoChannels)
+{
+    const auto& c = GetParam();
+    TempFolder folder;
+    const auto file = folder.file (c.name);
+    ASSERT_TRUE (writeAudioFile (file, c.format, makeImpulse (c.channels, c.length), c.rate, c.bits));
+
+    CabinetSlot slot;
+    const bool loaded = slot.loadImpulseFile (file);
+    ASSERT_EQ (loaded, c.expectedLength > 0);
+
+    if (! loaded)
+    {
+        EXPECT_EQ (slot.irBuffer.getNumSamples(), 0);
+        EXPECT_TRUE (slot.getIRPath().isEmpty());
+        return;
+    }
+
+    EXPECT_EQ (slot.irBuffer.getNumChannels(), c.expectedChannels);
+    EXPECT_EQ (slot.irBuffer.getNumSamples(), c.expectedLength);
+    EXPECT_EQ (slot.irSampleRate, c.rate);
+    EXPECT_EQ (slot.getIRPath(), file.getFullPathName());
+    EXPECT_EQ (slot.getIRName(), file.getFileNameWithoutExtension());
+
+    double level = 0.0;
+    for (int ch = 0; ch < slot.irBuffer.getNumChannels(); ++ch)
+        level += CabinetSlot::midBandLevel (slot.irBuffer.getReadPointer (ch), slot.irBuffer.getNumSamples(), c.rate);
+    EXPECT_NEAR (level / slot.irBuffer.getNumChannels(), 1.0, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, CabinetFileCases, ::testing::Values (
+    FileCase { "mono16.wav", Format::wav, 1, 16, 48000.0, 4000, 1, 4000 },
+    FileCase { "stereo24.wav", Format::wav, 2, 24, 44100.0, 3000, 2, 3000 },
+    FileCase { "float32.wav", Format::wav, 1, 32, 96000.0, 5000, 1, 5000 },
+    FileCase { "long.wav", Format::wav, 2, 16, 48000.0, 240000, 2, 96000 },
+    FileCase { "four.wav", Format::wav, 4, 16, 48000.0, 1000, 2, 1000 },
+    FileCase { "sixteen.wav", Format::wav, 1, 16, 48000.0, 16, 1, 16 },
+    FileCase { "ten.wav", Format::wav, 1, 16, 48000.0, 10, 0, 0 },
+    FileCase { "stereo24.aiff", Format::aiff, 2, 24, 44100.0, 3000, 2, 3000 },
+    FileCase { "mono16.aif", Format::aiff, 1, 16, 96000.0, 200000, 1, 192000 },
+    FileCase { "mono24.flac", Format::flac, 1, 24, 48000.0, 4000, 1, 4000 },
+    FileCase { "stereo16.flac", Format::flac, 2, 16, 44100.0, 100000, 2, 88200 }),
+    [] (const auto& testCase) { return juce::File::createLegalFileName (testCase.param.name).replaceCharacter ('.', '_').toStdString(); });
+
+/** Writes a valid 16-bit mono WAV and overwrites four bytes at offset into one of its chunks. */
+void writePatchedWav (const juce::File& file, const char* chunk, size_t offset, juce::uint32 value)
+{
+    ASSERT_TRUE (writeAudioFile (file, Format::wav, makeImpulse (1, 1000), 48000.0, 16));
+    juce::MemoryBlock data;
+    ASSERT_TRUE (file.loadFileAsData (data));
+    auto* bytes = static_cast<juce::uint8*> (data.getData());
+    const auto* found = std::search (bytes, bytes + data.getSize(), chunk, chunk + 4);
+    ASSERT_LT (found + offset + 4, bytes + data.getSize());
+    auto* at = bytes + (found - bytes) + offset;
+    for (size_t i = 0; i < 4; ++i)
+        at[i] = (juce::uint8) (value >> (8 * i));
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+}
+
+TEST (CabinetSlot, RefusesBadFilesAndKeepsTheLoadedOne)
+{
+    TempFolder folder;
+    const auto good = folder.file ("good.wav");
+    ASSERT_TRUE (writeAudioFile (good, Format::wav, makeImpulse (1, 2000), 48000.0, 24));
+
+    CabinetSlot slot;
+    slot.prepare (48000.0, 128, 2);
+    slot.setUseLoadedIR (true);
+    ASSERT_TRUE (slot.loadImpulseFile (good));
+    const juce::AudioBuffer<float> loaded (slot.irBuffer);
+
+    const auto empty = folder.file ("empty.wav");
+    empty.create();
+    const auto text = folder.file ("text.wav");
+    text.replaceWithText ("RIFF but not really a wave file at all, just words");
+    const auto directory = folder.file ("folder.wav");
+    directory.createDirectory();
+    const auto fifo = folder.file ("pipe.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto nan = makeImpulse (1, 1000);
+    nan.setSample (0, 500, std::numeric_limits<float>::quiet_NaN());
+    const auto nanFile = folder.file ("nan.wav");
+    ASSERT_TRUE (writeAudioFile (nanFile, Format::wav, nan, 48000.0, 32));
+
+    const auto slowRate = folder.file ("rate1k.wav");
+    writePatchedWav (slowRate, "fmt ", 12, 1000);    // sample rate
+    const auto fastRate = folder.file ("rate1m.wav");
+    writePatchedWav (fastRate, "fmt ", 12, 1000000);
+
+    const auto huge = folder.file ("huge.wav");
+    ASSERT_TRUE (good.copyFileTo (huge));
+    ASSERT_EQ (truncate (huge.getFullPathName().toRawUTF8(), 65 * 1024 * 1024), 0);   // sparse
+
+    for (const auto& bad : { empty, text, directory, fifo, nanFile, slowRate, fastRate, huge,
+                             folder.file ("missing.wav"), juce::File() })
+    {
+        EXPECT_FALSE (slot.loadImpulseFile (bad)) << bad.getFileName();
+        EXPECT_EQ (slot.getIRPath(), good.getFullPathName());
+        ASSERT_EQ (slot.irBuffer.getNumSamples(), loaded.getNumSamples());
+        EXPECT_EQ (maxDifference (slot.irBuffer.getReadPointer (0), loaded.getReadPointer (0), loaded.getNumSamples()), 0.0f);
+    }
+}
+
+TEST (CabinetSlot, DeclaredLengthBeyondTheDataLoadsAtMostTwoSecondsOfIt)
+{
+    TempFolder folder;
+    const auto file = folder.file ("longheader.wav");
+    writePatchedWav (file, "data", 4, 0xfffffff0u);   // chunk size: about 2 billion samples
+
+    CabinetSlot slot;
+    ASSERT_TRUE (slot.loadImpulseFile (file));
+    ASSERT_EQ (slot.irBuffer.getNumSamples(), 96000);
+    EXPECT_GT (slot.irBuffer.getMagnitude (0, 0, 1000), 0.0f);
+    EXPECT_EQ (slot.irBuffer.getMagnitude (0, 1000, 95000), 0.0f);
+}
+
+TEST (CabinetSlot, ModeLoadAndClearChooseTheImpulseInEffect)
+{
+    TempFolder folder;
+    const auto file = folder.file ("cab.wav");
+    const auto fileImpulse = makeImpulse (2, 3000);
+    ASSERT_TRUE (writeAudioFile (file, Format::wav, fileImpulse, 44100.0, 32));
+
+    CabinetSlot slot;
+    slot.prepare (48000.0, 128, 2);
+    const auto sim = slot.copyImpulseResponse();
+
+    // A load in SIM mode is only stored.
+    ASSERT_TRUE (slot.loadImpulseFile (file));
+    EXPECT_EQ (slot.copyImpulseResponse().getNumSamples(), 4080);
+    EXPECT_FALSE (slot.isLoadedIRInEffect());
+
+    slot.setUseLoadedIR (true);
+    auto shown = slot.copyImpulseResponse();
+    EXPECT_EQ (shown.getNumChannels(), 2);
+    EXPECT_EQ (shown.getNumSamples(), 3000);
+    EXPECT_EQ (slot.displaySampleRate, 44100.0);
+
+    // The file plays at its own gain: its 1 kHz response, whatever the rate conversion.
+    settle (slot);
+    const auto response = impulseResponseOf (slot, 4096);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_NEAR (gainDbAt (response, 48000.0, 1000.0, ch), gainDbAt (shown, 44100.0, 1000.0, ch), 0.5);
+
+    // Clearing in IR mode falls back to the simulated cabinet at once; the mode stays.
+    slot.clearImpulse();
+    EXPECT_TRUE (slot.useLoadedIR);
+    EXPECT_TRUE (slot.getIRPath().isEmpty());
+    shown = slot.copyImpulseResponse();
+    ASSERT_EQ (shown.getNumSamples(), 4080);
+    EXPECT_EQ (slot.displaySampleRate, 48000.0);
+    EXPECT_EQ (maxDifference (shown.getReadPointer (0), sim.getReadPointer (0), 4080), 0.0f);
+
+    settle (slot);
+    const auto simResponse = impulseResponseOf (slot, 4096);
+    EXPECT_LT (maxDifference (simResponse.getReadPointer (1), sim.getReadPointer (0), 4080), 1e-5f);
+}
+
+TEST (CabinetSlot, MonoSlotSumsAStereoFileAtHalfGain)
+{
+    TempFolder folder;
+    const auto file = folder.file ("stereo.wav");
+    ASSERT_TRUE (writeAudioFile (file, Format::wav, makeImpulse (2, 1000), 48000.0, 32));
+
+    CabinetSlot slot;
+    slot.prepare (48000.0, 64, 1);
+    slot.setUseLoadedIR (true);
+    ASSERT_TRUE (slot.loadImpulseFile (file));
+
+    const auto shown = slot.copyImpulseResponse();
+    ASSERT_EQ (shown.getNumChannels(), 1);
+    for (int i : { 0, 10, 500 })
+        EXPECT_FLOAT_EQ (shown.getSample (0, i), 0.5f * (slot.irBuffer.getSample (0, i) + slot.irBuffer.getSample (1, i)));
+}
+
+TEST (CabinetSlot, RebuildsWhileTheAudioThreadPlaysKeepTheNewest)
+{
+    TempFolder folder;
+    const auto file = folder.file ("ir.wav");
+    ASSERT_TRUE (writeAudioFile (file, Format::wav, makeImpulse (2, 20000), 96000.0, 24));
+
+    CabinetSlot slot;
+    slot.prepare (48000.0, 64, 2);
+
+    std::atomic<bool> running { true };
+    std::atomic<bool> finite { true };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        std::mt19937 random (1);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        while (running.load())
+        {
+            for (int i = 0; i < 64; ++i)
+                buffer.setSample (0, i, noise (random)), buffer.setSample (1, i, buffer.getSample (0, i));
+            slot.process (buffer, 64);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                    if (! std::isfinite (buffer.getSample (ch, i)))
+                        finite = false;
+        }
+    });
+
+    for (int round = 0; round < 60; ++round)
+    {
+        slot.simSettings.micPos = (float) (round % 10) * 0.1f;
+        slot.simSettings.speaker = round % 6;
+        if (round % 7 == 3)
+        {
+            slot.loadImpulseFile (file);
+            slot.setUseLoadedIR (true);
+        }
+        else if (round % 7 == 5)
+        {
+            slot.clearImpulse();
+        }
+        slot.rebuild();
+        if (round % 4 == 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+    }
+
+    slot.clearImpulse();
+    slot.simSettings = { 3, 1, 4, 0.9f, 0.7f };
+    slot.rebuild();
+    while (slot.isImpulsePending())
+        std::this_thread::yield();
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    running = false;
+    audio.join();
+    EXPECT_TRUE (finite.load());
+
+    slot.convolution.reset();
+    const auto newest = CabinetSlot::synthesizeImpulse (slot.simSettings, 48000.0);
+    const auto response = impulseResponseOf (slot, 4096);
+    EXPECT_LT (maxDifference (response.getReadPointer (0), newest.getReadPointer (0), 4080), 1e-5f);
+}
+
+} // namespace
