@@ -8,7 +8,6 @@
 
 #include <ctime>
 #include <iostream>
-#include <thread>
 
 namespace
 {
@@ -147,9 +146,6 @@ int render (const Options& options)
     const int inChannels = input.getNumChannels();
     processor.setPlayConfigDetails (inChannels, 2, reader->sampleRate, options.blockSize);
     processor.prepareToPlay (reader->sampleRate, options.blockSize);
-
-    // The convolution engines take their impulses on a background thread.
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
 
     juce::AudioBuffer<float> output (2, numSamples);
     juce::AudioBuffer<float> block (2, options.blockSize);
