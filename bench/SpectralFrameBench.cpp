@@ -10,9 +10,10 @@
 
 namespace
 {
-/** A left and right frame as SMEAR runs them, one block per iteration. Both frames transform on
-    the same sample, so the block that holds it is the worst case: its mean is transformBlockUs,
-    the slowest block of the run maxBlockUs (which also catches the machine's own hiccups). */
+/** A left and right frame as SMEAR runs them, one block per iteration: the right frame transforms
+    half a hop after the left, so a block holds at most one transform. The mean of those blocks is
+    transformBlockUs, the slowest block of the run maxBlockUs (which also catches the machine's
+    own hiccups). */
 void spectralFramePair (benchmark::State& state)
 {
     const double sampleRate = (double) state.range (0);
@@ -25,6 +26,7 @@ void spectralFramePair (benchmark::State& state)
         frame.smoothing = 0.95f;
         frame.phaseRandom = 0.6f;
     }
+    frames[1].reset (qtx::SpectralFrame::hopSize / 2);
 
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     double phase = 0.0;
@@ -32,7 +34,7 @@ void spectralFramePair (benchmark::State& state)
     double maxSeconds = 0.0;
     double transformSeconds = 0.0;
     int64_t transformBlocks = 0;
-    const int64_t blocksPerHop = qtx::SpectralFrame::hopSize / blockSize;
+    const int64_t blocksPerTransform = qtx::SpectralFrame::hopSize / 2 / blockSize;
     int64_t block = 0;
 
     for (auto _ : state)
@@ -56,7 +58,7 @@ void spectralFramePair (benchmark::State& state)
         state.SetIterationTime (elapsed.count());
         maxSeconds = std::max (maxSeconds, elapsed.count());
 
-        if (++block % blocksPerHop == 0)
+        if (++block % blocksPerTransform == 0)
         {
             transformSeconds += elapsed.count();
             ++transformBlocks;

@@ -52,12 +52,16 @@ void KUnitSection::prepare (double newSampleRate, int newMaxBlock)
     for (auto& values : modulation)
         values.assign ((size_t) maxBlock, 0.0f);
     singularityDepth.assign ((size_t) maxBlock, 0.0f);
+    chaosFade.assign ((size_t) maxBlock, 0.0f);
+    singularityFade.assign ((size_t) maxBlock, 0.0f);
 
     for (auto& modulator : modulators)
         modulator.prepare (sampleRate);
 
     prepareHarmonics();
     prepareTime();
+    prepareSpace();
+    prepareChaos();
 
     if (scratch.getNumChannels() != 3 || scratch.getNumSamples() != maxBlock)
         scratch.setSize (3, maxBlock);
@@ -116,8 +120,10 @@ void KUnitSection::resetModule (int module)
         resetHarmonicsModule (module);
     else if (module < filterModule)
         resetTimeModule (module);
-    else if (module == singularityModule)
-        singularityPitch = 0.0;
+    else if (module < driftModule)
+        resetSpaceModule (module);
+    else
+        resetChaosModule (module);
 }
 
 bool KUnitSection::process (float* left, float* right, int numSamples)
@@ -218,28 +224,34 @@ void KUnitSection::generateModulation (int numSamples)
 {
     auto& singularity = slots[singularityModule];
     auto& chaos = slots[chaosModule];
+    singularityRunning = singularity.isActive();
+    chaosRunning = chaos.isActive();
 
     for (int k = 0; k < numSamples; ++k)
     {
-        float d = 0.0f;
+        float d = 0.0f, singularityOn = 0.0f;
         if (singularity.isActive())
         {
             const float amount = singularity.amount.tick();
-            d = amount * singularity.on.tick() * 0.01f;
+            singularityOn = singularity.on.tick();
+            d = amount * singularityOn * 0.01f;
         }
         singularityDepth[(size_t) k] = d;
+        singularityFade[(size_t) k] = singularityOn;
         lastSingularityDepth = d;
 
-        float chaosDepth = 0.0f;
+        float chaosDepth = 0.0f, chaosOn = 0.0f;
         if (chaos.isActive())
         {
             const auto ramps = tickRamps (chaosModule);
+            chaosOn = ramps.on;
             // CHAOS's MIX dial is its speed: 0.05 Hz at 0, about 9.05 Hz at 1.
             const double rate = 0.05 * std::pow (2.0, 7.5 * ramps.mix);
             for (auto& modulator : modulators)
                 modulator.setRate ((0.6 * d + 1.0) * rate);
             chaosDepth = ramps.amount * 0.01f * ramps.on;
         }
+        chaosFade[(size_t) k] = chaosOn;
 
         const float depth = std::min (0.6f * d + chaosDepth, 1.0f);
 
@@ -255,10 +267,10 @@ void KUnitSection::generateModulation (int numSamples)
 
 bool KUnitSection::mixDryAndLimit (float* left, float* right, int numSamples)
 {
-    // While SINGULARITY is on, its MIX dial is the wet amount of the whole unit.
+    // While SINGULARITY is on, its MIX dial is the wet amount of the whole unit. Its on value
+    // ramps per sample (0 once it has faded out), so switching it never steps the balance at a
+    // block boundary.
     auto& singularity = slots[singularityModule];
-    const bool singularityActive = singularity.isActive();
-    const float singularityOn = singularity.on.current;
     const float* dryLeft = scratch.getReadPointer (0);
     const float* dryRight = scratch.getReadPointer (1);
     bool finite = true;
@@ -266,8 +278,9 @@ bool KUnitSection::mixDryAndLimit (float* left, float* right, int numSamples)
     for (int k = 0; k < numSamples; ++k)
     {
         float w = 1.0f;
-        if (singularityActive)
-            w = singularityOn * singularity.mix.tick() + (1.0f - singularityOn);
+        const float on = singularityFade[(size_t) k];
+        if (on > 0.0f)
+            w = on * singularity.mix.tick() + (1.0f - on);
 
         const float l = softLimit (dryLeft[k] + (left[k] - dryLeft[k]) * w);
         const float r = softLimit (dryRight[k] + (right[k] - dryRight[k]) * w);

@@ -6,6 +6,8 @@
 #include "dsp/LinearSmoother.h"
 #include "dsp/PitchShifter.h"
 #include "dsp/RandomGlide.h"
+#include "dsp/SpacetimeReverb.h"
+#include "dsp/SpectralFrame.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -119,6 +121,11 @@ public:
     std::array<std::vector<float>, 4> modulation;
     std::vector<float> singularityDepth;
     float lastSingularityDepth = 0.0f;
+    // The frame ticks the on ramps of CHAOS and SINGULARITY ahead of the sections: their on
+    // values per sample, and whether they ran at the start of the block (a fade-out that ends
+    // inside the block still counts for the whole block).
+    std::vector<float> chaosFade, singularityFade;
+    bool chaosRunning = false, singularityRunning = false;
 
     // Harmonics: the pitch tracker shared by SYNTH and OCTAVE, and the voice.
     std::array<StateVariableFilter, 2> trackerFilters;
@@ -161,8 +168,30 @@ public:
     std::array<OnePoleHighPass, 2> feedbackHighPass;
     std::array<OnePoleLowPass, 2> feedbackLowPass;
 
-    // Chaos: SINGULARITY's pitch collapse in semitones, published as singularityDrop.
-    double singularityPitch = 0.0;
+    // Space: FILTER, RESONANCE, SMEAR; SIZE, SHIMMER and SINGULARITY share the reverb.
+    std::array<StateVariableFilter, 2> filterFilters;
+    int filterCountdown = 0;
+    std::array<DelayLine, 4> resonanceLines;
+    std::array<OnePoleLowPass, 4> resonanceDamping;
+    std::array<double, 4> resonancePeriods {};
+    std::array<double, 4> resonanceLag {}; // samples the loop adds to its read delay at the string's pitch
+    std::array<SpectralFrame, 2> smearFrames;
+    SpacetimeReverb reverb;
+
+    // Chaos: DRIFT, CITY and SINGULARITY.
+    std::array<DelayLine, 2> driftLines;
+    std::array<RandomGlide, 2> driftModulators { RandomGlide (41), RandomGlide (43) };
+    std::array<StateVariableFilter, 3> cityBands;
+    StateVariableFilter cityDroneFilter;
+    OnePoleHighPass cityHissHighPass;
+    OnePoleLowPass cityHissLowPass, cityRumbleLow, cityRumbleHigh;
+    std::array<double, 3> cityDronePhases {};
+    float crackle = 0.0f;
+    float crackleDecay = 0.0f, cityAttack = 0.0f, cityRelease = 0.0f;
+    float cityEnvelope = 0.0f;
+    std::array<PitchShifter, 2> singularityShifters;
+    double singularityPitch = 0.0; // the collapse in semitones, published as singularityDrop
+    std::array<OnePoleLowPass, 2> singularityTone;
 
     // Dry copies of both channels and the substitute right channel of a mono call.
     juce::AudioBuffer<float> scratch;
@@ -218,6 +247,22 @@ private:
     void processDelay (float& left, float& right, float depth, float modulationValue, double glide);
     void mutateRepeats (float& repeatLeft, float& repeatRight);
     float readTimeLine (int channel, double delay) const noexcept;
+
+    // Space section.
+    void prepareSpace();
+    void resetSpaceModule (int module);
+    bool reverbIdleApartFrom (int module) const noexcept;
+    void processFilter (float& left, float& right, float modulationValue, float depth, Ramps resonance);
+    void processResonance (float& left, float& right, float modulationValue, float depth, Ramps resonance);
+    void processSmear (int sampleIndex, float& left, float& right, float depth);
+    void processReverb (int sampleIndex, float& left, float& right, float modulationValue, float depth);
+
+    // Chaos section.
+    void prepareChaos();
+    void resetChaosModule (int module);
+    void processDrift (float& left, float& right, float modulationValue, float depth);
+    void processCity (float& left, float& right, float modulationValue);
+    void processSingularity (float& left, float& right, float depth, float on);
 };
 
 } // namespace qtx

@@ -40,6 +40,8 @@ void SpacetimeReverb::prepare (double newSampleRate)
     for (auto& shifter : shimmerShifters)
         shifter.prepare (sampleRate, 60.0);
 
+    sizeGlide = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
+
     for (auto& f : shimmerHighPass)
         FilterDesign::onePoleCoefficient (f.coefficient, sampleRate, 400.0);
     for (auto& f : shimmerLowPass)
@@ -74,6 +76,7 @@ void SpacetimeReverb::reset() noexcept
         f.clear();
 
     previousWet = {};
+    glidedSize = sizeFactor; // nothing sounds that a glide would protect
 }
 
 void SpacetimeReverb::setParameters (float size, float freeze, float shimmerAmount, float dampingAmount) noexcept
@@ -103,15 +106,20 @@ void SpacetimeReverb::setParameters (float size, float freeze, float shimmerAmou
 
 float SpacetimeReverb::diffuse (float x, int firstDiffuser) noexcept
 {
-    for (int j = firstDiffuser; j < firstDiffuser + 4; ++j)
-    {
-        auto& d = diffusers[(size_t) j];
-        const float delayed = d.readLinear ((double) diffuserDelays[(size_t) j]);
-        d.write (x + diffuserGain * delayed);
-        x = delayed - diffuserGain * x;
-    }
+    for (size_t j = (size_t) firstDiffuser; j < (size_t) firstDiffuser + 4; ++j)
+        x = allpass (diffusers[j], diffuserDelays[j], x);
 
     return x;
+}
+
+float SpacetimeReverb::allpass (DelayLine& line, int delay, float x) noexcept
+{
+    // The output takes the fed-back sum, not the bare input: only then is the magnitude flat,
+    // so four in series smear the input without raising its level.
+    const float delayed = line.readLinear ((double) delay);
+    const float fed = x + diffuserGain * delayed;
+    line.write (fed);
+    return delayed - diffuserGain * fed;
 }
 
 void SpacetimeReverb::process (float inL, float inR, float* outL, float* outR, float wet, float modulation) noexcept
@@ -132,12 +140,17 @@ void SpacetimeReverb::process (float inL, float inR, float* outL, float* outR, f
     const float diffusedL = diffuse (inputHighPass[0].process (inL) * inputGain + sh[0], 0);
     const float diffusedR = diffuse (inputHighPass[1].process (inR) * inputGain + sh[1], 4);
 
+    // The settings arrive every 32 samples: a size change read at once would jump the taps by
+    // up to tens of samples under a sounding tail (a click); gliding it over about 20 ms bends
+    // the tail's pitch instead.
+    glidedSize += (sizeFactor - glidedSize) * sizeGlide;
+
     const double modulationSamples = (22.0 * modulation + 6.0) * sampleRate / 48000.0;
     float taps[numLines];
 
     for (size_t i = 0; i < numLines; ++i)
     {
-        const double delay = std::max (lengths[i] * sizeFactor + modulationSamples * modulators[i].next(), 4.0);
+        const double delay = std::max (lengths[i] * glidedSize + modulationSamples * modulators[i].next(), 4.0);
         taps[i] = lines[i].readLinear (delay);
     }
 

@@ -38,11 +38,17 @@ public:
     /** The orthonormal 8-point Walsh-Hadamard transform, natural order. */
     static void mixHadamard (const float in[numLines], float out[numLines]) noexcept;
 
+    /** One diffuser step: a Schroeder allpass with gain 0.62 around `line`, whose loop is
+        delay + 1 samples (the read comes before the write). */
+    static float allpass (DelayLine& line, int delay, float x) noexcept;
+
 private:
     float diffuse (float x, int firstDiffuser) noexcept;
 
     double sampleRate = 48000.0;
-    double sizeFactor = 1.0;
+    double sizeFactor = 1.0;    // the line-length scale the settings ask for
+    double glidedSize = 1.0;    // the scale the lines read at, gliding toward sizeFactor
+    double sizeGlide = 0.001;   // per-sample one-pole step of that glide
     std::array<double, numLines> lengths {};
     std::array<DelayLine, numLines> lines;
     std::array<DelayLine, numLines> diffusers;

@@ -1,5 +1,7 @@
 #include "dsp/SpectralFrame.h"
 
+#include "dsp/KUnitMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,14 +25,14 @@ void SpectralFrame::prepare (double newSampleRate)
     reset();
 }
 
-void SpectralFrame::reset() noexcept
+void SpectralFrame::reset (int samplesToFirstFrame) noexcept
 {
     std::fill (input.begin(), input.end(), 0.0f);
     std::fill (output.begin(), output.end(), 0.0f);
     std::fill (magnitude.begin(), magnitude.end(), 0.0f);
     std::fill (phase.begin(), phase.end(), 0.0f);
     writePos = 0;
-    hopCounter = 0;
+    hopCounter = hopSize - std::clamp (samplesToFirstFrame, 1, hopSize);
     readPos = 0;
 }
 
@@ -51,10 +53,8 @@ void SpectralFrame::process() noexcept
         const float mag = std::sqrt (re * re + im * im);
         magnitude[b] = (magnitude[b] - mag) * smoothing + mag;
 
-        randomState ^= randomState << 13;
-        randomState ^= randomState >> 17;
-        randomState ^= randomState << 5;
-        const float u = (float) (randomState >> 8) * (1.0f / 16777216.0f);
+        randomState = xorshift32 (randomState);
+        const float u = unitFromState (randomState);
         phase[b] = std::atan2 (im, re) + (2.0f * u - 1.0f) * jitter;
 
         work[2 * b] = std::cos (phase[b]) * magnitude[b];

@@ -23,8 +23,10 @@ public:
     /** Creates the transform and sizes every buffer; allocates. */
     void prepare (double newSampleRate);
 
-    /** Clears the audio state; the transform and window stay. */
-    void reset() noexcept;
+    /** Clears the audio state; the transform and window stay. The first frame runs after
+        samplesToFirstFrame samples (1..hopSize): a pair of frames can take turns without
+        changing their delay. */
+    void reset (int samplesToFirstFrame = hopSize) noexcept;
 
     /** One sample in, one out; runs a frame every hopSize samples. */
     float processSample (float x) noexcept

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "KUnitTestRig.h"
 
 #include "core/QuentarixProcessor.h"
@@ -36,6 +37,15 @@ const ModuleCase moduleCases[] {
     { "Time", KUnitSection::timeModule, 0.8f, 120.0f, noCompanion },
     { "Feedback", KUnitSection::feedbackModule, 0.8f, 90.0f, KUnitSection::timeModule },
     { "Mutate", KUnitSection::mutateModule, 1.0f, 80.0f, KUnitSection::timeModule },
+    { "Filter", KUnitSection::filterModule, 0.8f, 70.0f, noCompanion },
+    { "Resonance", KUnitSection::resonanceModule, 1.0f, 80.0f, noCompanion },
+    { "Smear", KUnitSection::smearModule, 1.0f, 50.0f, noCompanion },
+    { "Size", KUnitSection::sizeModule, 0.8f, 60.0f, noCompanion },
+    { "Shimmer", KUnitSection::shimmerModule, 0.8f, 70.0f, noCompanion },
+    { "Drift", KUnitSection::driftModule, 1.0f, 80.0f, noCompanion },
+    { "Chaos", KUnitSection::chaosModule, 0.6f, 100.0f, noCompanion },
+    { "City", KUnitSection::cityModule, 0.5f, 100.0f, noCompanion },
+    { "Singularity", KUnitSection::singularityModule, 1.0f, 100.0f, noCompanion },
 };
 
 class KUnitModuleProperties : public ::testing::TestWithParam<ModuleCase>
@@ -128,7 +138,10 @@ TEST_P (KUnitModuleProperties, FadesInAndOutWithoutClicksThenIdlesBitExact)
 TEST_P (KUnitModuleProperties, ResetMakesAUsedUnitSoundLikeANewOne)
 {
     // Both a reset while the module is on and a wake-up after a reset while it is off must leave
-    // nothing of the past audible, even when the old buffers are poisoned.
+    // nothing of the past audible, even when the old buffers are poisoned. The new unit lives
+    // through the same stretch in silence, so the random generators that are deliberately never
+    // reseeded (the shared noise, the modulators, the reverb's and the smear's) stand where the
+    // used unit's do.
     const auto& c = GetParam();
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
@@ -137,15 +150,19 @@ TEST_P (KUnitModuleProperties, ResetMakesAUsedUnitSoundLikeANewOne)
         SCOPED_TRACE (onDuringReset ? "reset while on" : "woken after reset");
         Rig used, fresh;
         configure (used, true);
+        configure (fresh, true);
         auto historyLeft = noise (samples (3.0), 0.4f, 5), historyRight = noise (samples (3.0), 0.4f, 6);
         used.run (historyLeft, historyRight);
+        std::vector<float> silence ((size_t) samples (3.0), 0.0f), silenceRight = silence;
+        fresh.run (silence, silenceRight);
 
         auto& s = used.section;
         s.grainBuffer.clear();
         s.grainBuffer.applyGain (nan); // 0 x NaN: every sample NaN
         s.memoryBuffer.clear();
         s.memoryBuffer.applyGain (nan);
-        for (auto* line : { &s.timeLines[0], &s.timeLines[1], &s.ghostLines[0], &s.ghostLines[1] })
+        for (auto* line : { &s.timeLines[0], &s.timeLines[1], &s.ghostLines[0], &s.ghostLines[1], &s.resonanceLines[0],
+                            &s.resonanceLines[1], &s.resonanceLines[2], &s.resonanceLines[3], &s.driftLines[0], &s.driftLines[1] })
             std::fill (line->buffer.begin(), line->buffer.end(), nan);
 
         for (auto* rig : { &used, &fresh })
@@ -307,6 +324,56 @@ TEST (KUnitSection, SingularityMixZeroReturnsTheDryInput)
     const size_t settled = (size_t) samples (0.1);
     for (size_t i = settled; i < input.size(); ++i)
         ASSERT_NEAR (left[i], input[i], 1.0e-6f) << i;
+}
+
+TEST (KUnitSection, EveryModuleAtExtremeSettingsForAMinuteStaysFiniteBoundedAndAllocationFree)
+{
+    // Full-scale noise with gaps, every module on, the settings swapped between both ends of
+    // their ranges every 10 s (SINGULARITY at full depth freezes the reverb and the smear).
+    for (const bool mono : { false, true })
+    {
+        SCOPED_TRACE (mono ? "mono" : "stereo");
+        Rig rig;
+        float peak = 0.0f;
+        double energy = 0.0;
+        int allocations = 0;
+
+        for (int second = 0; second < 60; ++second)
+        {
+            const bool high = (second / 10) % 2 == 0;
+            for (int module = 0; module < KUnitSection::numModules; ++module)
+            {
+                float amount = high ? 100.0f : 0.0f;
+                if (module == KUnitSection::octaveModule)
+                    amount = high ? 2.0f : 0.0f;
+                else if (module == KUnitSection::timeModule)
+                    amount = high ? 2000.0f : 20.0f;
+                else if (module == KUnitSection::feedbackModule)
+                    amount = high ? 120.0f : 0.0f;
+                rig.set (module, true, high ? 1.0f : 0.0f, amount);
+            }
+
+            auto left = noise (samples (1.0), second % 7 == 6 ? 0.0f : 1.0f, (uint32_t) second + 1);
+            auto right = noise (samples (1.0), second % 7 == 6 ? 0.0f : 1.0f, (uint32_t) second + 500);
+
+            qtx::test::ScopedAllocationCounter counter;
+            const bool finite = mono ? rig.runMono (left) : rig.run (left, right);
+            allocations += counter.count();
+            ASSERT_TRUE (finite) << "second " << second;
+
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                peak = std::max ({ peak, std::abs (left[i]), mono ? 0.0f : std::abs (right[i]) });
+                energy += (double) left[i] * left[i];
+            }
+        }
+
+        EXPECT_EQ (allocations, 0);
+        EXPECT_LE (peak, 2.02f);
+        EXPECT_GT (energy, 0.01 * samples (60.0)); // it still sounds
+        for (const float activity : rig.section.moduleActivity)
+            EXPECT_TRUE (std::isfinite (activity));
+    }
 }
 
 TEST (RandomGlide, GlidesSmoothlyWithinPlusMinusOne)

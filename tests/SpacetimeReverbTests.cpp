@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -145,6 +146,71 @@ TEST (SpacetimeReverb, HadamardIsOrthonormalWalshTransform)
     SpacetimeReverb::mixHadamard (out, back);
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR (back[i], x[i], 1e-6f);
+}
+
+TEST (SpacetimeReverb, DiffuserIsAnAllpass)
+{
+    // Its impulse response carries exactly the impulse's energy and its magnitude is flat.
+    for (const int delay : { 107, 383 })
+    {
+        qtx::DelayLine line;
+        line.prepare (delay + 16);
+        std::vector<float> response (40000);
+        for (size_t k = 0; k < response.size(); ++k)
+            response[k] = SpacetimeReverb::allpass (line, delay, k == 0 ? 1.0f : 0.0f);
+
+        double energy = 0.0;
+        for (const float v : response)
+            energy += (double) v * v;
+        EXPECT_NEAR (energy, 1.0, 1.0e-4) << "delay " << delay;
+
+        for (double f = 20.0; f < 24000.0; f *= 1.37)
+        {
+            std::complex<double> sum = 0.0;
+            for (size_t k = 0; k < response.size(); ++k)
+                sum += std::polar ((double) response[k], -2.0 * 3.14159265358979323846 * f * (double) k / 48000.0);
+            EXPECT_NEAR (20.0 * std::log10 (std::abs (sum)), 0.0, 0.01) << "delay " << delay << ", " << f << " Hz";
+        }
+    }
+}
+
+TEST (SpacetimeReverb, TailSaturatesOnlyGentlyAtGuitarLevel)
+{
+    // The same riff at -6 dBFS peaks and 40 dB lower: a linear network gives tails that differ
+    // only by the level, so what the loop saturation adds shows as the residue. The loop is meant
+    // to saturate softly when it fills up; diffusers that raised the input by 12 dB drove it hard
+    // (residues of -9 dB at size 0.3 and -1.4 dB at size 1).
+    auto riff = [] (float peak)
+    {
+        return [peak] (int k)
+        {
+            const double t = (double) (k % 12000) / 48000.0;
+            const double f = 82.41 * std::pow (2.0, (double) ((k / 12000) % 4 * 5) / 12.0);
+            double v = 0.0;
+            for (int h = 1; h <= 6; ++h)
+                v += std::sin (2.0 * 3.14159265358979323846 * f * h * t) / h;
+            return k < 96000 ? peak * (float) (v * std::exp (-6.0 * t) / 1.8) : 0.0f;
+        };
+    };
+
+    for (const auto& [size, limitDb] : { std::pair { 0.3f, -20.0 }, std::pair { 1.0f, -12.0 } })
+    {
+        ReverbRig loud, quiet;
+        for (auto* rig : { &loud, &quiet })
+            rig->settings = { size, 0.0f, 0.0f, 0.35f };
+        const auto loudTail = loud.run (4 * 48000, riff (0.5f));
+        const auto quietTail = quiet.run (4 * 48000, riff (0.005f));
+
+        double signal = 0.0, residue = 0.0;
+        for (size_t k = 0; k < loudTail.size(); ++k)
+        {
+            const double d = loudTail[k] - 100.0 * quietTail[k];
+            signal += (double) loudTail[k] * loudTail[k];
+            residue += d * d;
+        }
+
+        EXPECT_LT (10.0 * std::log10 (residue / signal), limitDb) << "size " << size;
+    }
 }
 
 TEST (SpacetimeReverb, DecayTimeFollowsSize)

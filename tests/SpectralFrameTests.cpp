@@ -45,7 +45,7 @@ double rms (const std::vector<float>& x, size_t begin, size_t end)
 }
 
 /** Without smoothing or jitter every bin is rebuilt as analysed, so the frame is a pure delay;
-    a reset starts it over from silence with the same delay. */
+    a reset starts it over from silence with the same delay, wherever its first frame falls. */
 TEST (SpectralFrame, WithoutSmoothingOrJitterIsAPureDelay)
 {
     SpectralFrame frame;
@@ -55,9 +55,12 @@ TEST (SpectralFrame, WithoutSmoothingOrJitterIsAPureDelay)
 
     const auto in = noise (latency * 6 + 123);
 
-    for (int pass = 0; pass < 2; ++pass)
+    for (const int firstFrame : { -1, SpectralFrame::hopSize, SpectralFrame::hopSize / 2, 1 })
     {
-        SCOPED_TRACE (pass == 0 ? "after prepare" : "after reset");
+        SCOPED_TRACE (testing::Message() << (firstFrame < 0 ? "after prepare" : "after reset, first frame after ") << firstFrame);
+        if (firstFrame > 0)
+            frame.reset (firstFrame);
+
         const auto out = run (frame, in);
 
         for (size_t k = 0; k < out.size(); ++k)
@@ -65,8 +68,6 @@ TEST (SpectralFrame, WithoutSmoothingOrJitterIsAPureDelay)
             const float expected = k < (size_t) latency ? 0.0f : in[k - (size_t) latency];
             ASSERT_NEAR (out[k], expected, 2e-5f) << "sample " << k;
         }
-
-        frame.reset();
     }
 }
 
