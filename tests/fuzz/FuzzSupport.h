@@ -3,6 +3,8 @@
 #include "core/PresetManager.h"
 #include "core/QuentarixProcessor.h"
 
+#include <unistd.h>
+
 namespace qtx::fuzz
 {
 
@@ -42,7 +44,7 @@ inline void processOneBlock (QuentarixProcessor& p)
 inline juce::File scratchFile (const juce::String& extension)
 {
     return juce::File::getSpecialLocation (juce::File::tempDirectory)
-        .getChildFile ("qtx-fuzz-" + juce::String (juce::Process::getProcessId()) + extension);
+        .getChildFile ("qtx-fuzz-" + juce::String ((int) getpid()) + extension);
 }
 
 } // namespace qtx::fuzz
