@@ -358,7 +358,7 @@ TEST (KUnitSection, EveryModuleAtExtremeSettingsForAMinuteStaysFiniteBoundedAndA
 
             qtx::test::ScopedAllocationCounter counter;
             const bool finite = mono ? rig.runMono (left) : rig.run (left, right);
-            allocations += counter.count();
+            allocations += counter.allocations();
             ASSERT_TRUE (finite) << "second " << second;
 
             for (size_t i = 0; i < left.size(); ++i)
