@@ -1,4 +1,5 @@
 #include "core/QuentarixProcessor.h"
+#include "core/SafeXml.h"
 
 #include <cmath>
 
@@ -44,6 +45,12 @@ void QuentarixProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuentarixProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    constexpr int headerBytes = 8; // magic and text length
+    if (sizeInBytes <= headerBytes
+        || qtx::hasInnerProcessingInstruction (juce::String::fromUTF8 (static_cast<const char*> (data) + headerBytes,
+                                                                         sizeInBytes - headerBytes)))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     // The root tag is compared without regard to case.

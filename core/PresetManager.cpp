@@ -1,4 +1,5 @@
 #include "core/PresetManager.h"
+#include "core/SafeXml.h"
 
 #include "core/FactoryPresets.h"
 #include "core/FileChecks.h"
@@ -77,7 +78,7 @@ juce::ValueTree PresetManager::readPresetFile (const juce::File& file)
         return {};
 
     // Parsed from text so that no DTD or external entity can make the parser open another file.
-    if (auto xml = juce::parseXML (file.loadFileAsString()))
+    if (auto xml = parseOutsideXml (file.loadFileAsString()))
         return juce::ValueTree::fromXml (*xml);
 
     return {};

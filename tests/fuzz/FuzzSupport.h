@@ -12,7 +12,10 @@ namespace qtx::fuzz
     user's documents. */
 inline QuentarixProcessor& processor()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never destroyed: libFuzzer ends the process with exit(), and JUCE's shutdown list is a
+    // static of its own that may already be gone by then.
+    static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (initialiser);
     static QuentarixProcessor* instance = []
     {
         qtx::presetFolderOverride() = juce::File::getSpecialLocation (juce::File::tempDirectory)
