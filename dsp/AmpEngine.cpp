@@ -30,22 +30,37 @@ namespace
         return { s.gain, s.low, s.lowMid, s.highMid, s.high, s.presence, s.master };
     }
 
+    // Filters run over a whole run of samples at a time: each loop carries one short recurrence,
+    // so the processor overlaps the filters of the chain instead of waiting on one long chain per sample.
+    void processRun (Biquad& f, float* x, int n) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+            x[j] = f.process (x[j]);
+    }
+
+    template <typename OnePole>
+    void processRun (OnePole& f, float* x, int n) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+            x[j] = (float) f.process (x[j]);
+    }
+
     enum Knob { gainKnob, lowKnob, lowMidKnob, highMidKnob, highKnob, presenceKnob, masterKnob };
 } // namespace
 
 //==============================================================================
 float AmpEngine::Stage::shape (float v) const noexcept
 {
-    if (v >= 0.0f)
-    {
-        const float t = v * inverseKneePos;
-        return v / std::sqrt (1.0f + t * t);
-    }
+    // Both halves are computed and one is picked, so that a run of samples vectorises.
+    const float tp = v * inverseKneePos;
+    const float positive = v / std::sqrt (1.0f + tp * tp);
 
     // The negative half saturates harder: a fourth-power knee, its root taken as two square roots.
-    const float t = v * inverseKneeNeg;
-    const float t2 = t * t;
-    return v / std::sqrt (std::sqrt (1.0f + t2 * t2));
+    const float tn = v * inverseKneeNeg;
+    const float tn2 = tn * tn;
+    const float negative = v / std::sqrt (std::sqrt (1.0f + tn2 * tn2));
+
+    return v >= 0.0f ? positive : negative;
 }
 
 void AmpEngine::Stage::clear() noexcept
@@ -304,12 +319,15 @@ void AmpEngine::process (const float* in, float* out, int n)
     float* x = oversampled.getChannelPointer (0);
     const auto oversampledCount = oversampled.getNumSamples();
 
-    for (size_t j = 0; j < oversampledCount; ++j)
+    for (size_t j = 0; j < oversampledCount;)
     {
-        if (--controlCountdown < 1)
+        if (controlCountdown == 0)
             runControlTick();
 
-        x[j] = processStages (x[j]);
+        const int run = (int) std::min (oversampledCount - j, (size_t) controlCountdown);
+        processStages (x + j, run);
+        controlCountdown -= run;
+        j += (size_t) run;
     }
 
     oversampler->processSamplesDown (block);
@@ -335,51 +353,67 @@ void AmpEngine::runControlTick() noexcept
     updateToneStack();
 }
 
-float AmpEngine::processStages (float x) noexcept
+void AmpEngine::processStages (float* x, int n) noexcept
 {
     if (inputHighPassOn)
         for (auto& section : inputHighPass)
-            x = section.process (x);
+            processRun (section, x, n);
 
-    x *= preampDrive;
+    for (int j = 0; j < n; ++j)
+        x[j] *= preampDrive;
 
     for (int i = 0; i < voicing.stageCount; ++i)
-    {
-        auto& stage = stages[(size_t) i];
-        x = (float) stage.coupling.process (x);
-
-        if (stage.shelfOn)
-            x = stage.shelf.process (x);
-        if (stage.peakOn)
-            x = stage.peak.process (x);
-        if (stage.brightOn)
-            x = stage.bright.process (x);
-
-        const float d = x * stage.drive;
-        const float positive = std::max (d, 0.0f);
-        stage.envelope = follow (stage.envelope, positive, stageEnvelopeCoefficients);
-
-        // Each stage inverts, and is 0 for a silent input because its resting value is taken off.
-        x = stage.restingTransfer - stage.shape (d + stage.operatingPoint);
-
-        stage.lowPassState = stage.lowPassA * stage.lowPassState + (1.0 - stage.lowPassA) * x;
-        x = (float) stage.lowPassState * voicing.stages[(size_t) i].level;
-    }
+        processStage (stages[(size_t) i], voicing.stages[(size_t) i].level, x, n);
 
     for (auto& section : postLowPass)
-        x = section.process (x);
+        processRun (section, x, n);
 
     if (postShelfOn)
-        x = postShelf.process (x);
+        processRun (postShelf, x, n);
     if (postPeakOn)
-        x = postPeak.process (x);
+        processRun (postPeak, x, n);
 
-    x = toneStack.processSample (x) * toneMakeup;
+    for (int j = 0; j < n; ++j)
+        x[j] = toneStack.processSample (x[j]) * toneMakeup;
 
     for (auto& section : toneControls)
-        x = section.process (x);
+        processRun (section, x, n);
 
-    return processPowerSection (x);
+    for (int j = 0; j < n; ++j)
+        x[j] = processPowerSection (x[j]);
+}
+
+void AmpEngine::processStage (Stage& stage, float level, float* x, int n) noexcept
+{
+    processRun (stage.coupling, x, n);
+
+    if (stage.shelfOn)
+        processRun (stage.shelf, x, n);
+    if (stage.peakOn)
+        processRun (stage.peak, x, n);
+    if (stage.brightOn)
+        processRun (stage.bright, x, n);
+
+    for (int j = 0; j < n; ++j)
+        x[j] *= stage.drive;
+
+    float envelope = stage.envelope;
+    for (int j = 0; j < n; ++j)
+        envelope = follow (envelope, std::max (x[j], 0.0f), stageEnvelopeCoefficients);
+    stage.envelope = envelope;
+
+    // Each stage inverts, and is 0 for a silent input because its resting value is taken off.
+    const Stage& s = stage;
+    for (int j = 0; j < n; ++j)
+        x[j] = s.restingTransfer - s.shape (x[j] + s.operatingPoint);
+
+    double lowPass = stage.lowPassState;
+    for (int j = 0; j < n; ++j)
+    {
+        lowPass = stage.lowPassA * lowPass + (1.0 - stage.lowPassA) * x[j];
+        x[j] = (float) lowPass * level;
+    }
+    stage.lowPassState = lowPass;
 }
 
 float AmpEngine::processPowerSection (float x) noexcept

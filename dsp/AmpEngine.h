@@ -88,7 +88,10 @@ private:
     void updateToneStack() noexcept;
     void snapParameters() noexcept;
     void runControlTick() noexcept;
-    float processStages (float x) noexcept;
+    /** Runs n oversampled samples in place through the input filter, the preamp stages, the
+        tone circuits and the power section; n never spans a control tick. */
+    void processStages (float* x, int n) noexcept;
+    void processStage (Stage& stage, float level, float* x, int n) noexcept;
     float processPowerSection (float x) noexcept;
     void writeOutput (float* out, int n) noexcept;
 
@@ -129,7 +132,7 @@ private:
     AmpSettings settings;
     std::array<LinearSmoother, numKnobs> smoothers;
     std::array<float, numKnobs> applied { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
-    int controlCountdown = 0;
+    int controlCountdown = 0;   // oversampled samples until the next control tick
 
     float preampDrive = 1.0f;
     float secondStageBoost = 1.0f;
