@@ -1,5 +1,7 @@
 #include "dsp/AmpEngine.h"
 
+#include "dsp/SkewedPipeline.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,37 +32,51 @@ namespace
         return { s.gain, s.low, s.lowMid, s.highMid, s.high, s.presence, s.master };
     }
 
-    // Filters run over a whole run of samples at a time: each loop carries one short recurrence,
-    // so the processor overlaps the filters of the chain instead of waiting on one long chain per sample.
-    void processRun (Biquad& f, float* x, int n) noexcept
-    {
-        for (int j = 0; j < n; ++j)
-            x[j] = f.process (x[j]);
-    }
-
-    template <typename OnePole>
-    void processRun (OnePole& f, float* x, int n) noexcept
-    {
-        for (int j = 0; j < n; ++j)
-            x[j] = (float) f.process (x[j]);
-    }
-
     enum Knob { gainKnob, lowKnob, lowMidKnob, highMidKnob, highKnob, presenceKnob, masterKnob };
 } // namespace
 
 //==============================================================================
+float AmpEngine::Stage::filter (float x) noexcept
+{
+    x = (float) coupling.process (x);
+
+    if (shelfOn)
+        x = shelf.process (x);
+    if (peakOn)
+        x = peak.process (x);
+    if (brightOn)
+        x = bright.process (x);
+
+    return x;
+}
+
+float AmpEngine::Stage::saturate (float x, const EnvelopeCoefficients& coefficients) noexcept
+{
+    const float d = x * drive;
+    envelope = follow (envelope, std::max (d, 0.0f), coefficients);
+
+    // Each stage inverts, and is 0 for a silent input because its resting value is taken off.
+    return restingTransfer - shape (d + operatingPoint);
+}
+
+float AmpEngine::Stage::smooth (float x, float level) noexcept
+{
+    lowPassState = lowPassA * lowPassState + (1.0 - lowPassA) * x;
+    return (float) lowPassState * level;
+}
+
 float AmpEngine::Stage::shape (float v) const noexcept
 {
-    // Both halves are computed and one is picked, so that a run of samples vectorises.
-    const float tp = v * inverseKneePos;
-    const float positive = v / std::sqrt (1.0f + tp * tp);
+    if (v >= 0.0f)
+    {
+        const float t = v * inverseKneePos;
+        return v / std::sqrt (1.0f + t * t);
+    }
 
     // The negative half saturates harder: a fourth-power knee, its root taken as two square roots.
-    const float tn = v * inverseKneeNeg;
-    const float tn2 = tn * tn;
-    const float negative = v / std::sqrt (std::sqrt (1.0f + tn2 * tn2));
-
-    return v >= 0.0f ? positive : negative;
+    const float t = v * inverseKneeNeg;
+    const float t2 = t * t;
+    return v / std::sqrt (std::sqrt (1.0f + t2 * t2));
 }
 
 void AmpEngine::Stage::clear() noexcept
@@ -355,65 +371,35 @@ void AmpEngine::runControlTick() noexcept
 
 void AmpEngine::processStages (float* x, int n) noexcept
 {
-    if (inputHighPassOn)
-        for (auto& section : inputHighPass)
-            processRun (section, x, n);
+    // Stages beyond the channel's count pass their input on untouched.
+    auto filter = [this] (int i) { return [this, i] (float v) { return i < voicing.stageCount ? stages[(size_t) i].filter (v) : v; }; };
+    auto saturate = [this] (int i) { return [this, i] (float v) { return i < voicing.stageCount ? stages[(size_t) i].saturate (v, stageEnvelopeCoefficients) : v; }; };
+    auto smooth = [this] (int i) { return [this, i] (float v) { return i < voicing.stageCount ? stages[(size_t) i].smooth (v, voicing.stages[(size_t) i].level) : v; }; };
 
-    for (int j = 0; j < n; ++j)
-        x[j] *= preampDrive;
-
-    for (int i = 0; i < voicing.stageCount; ++i)
-        processStage (stages[(size_t) i], voicing.stages[(size_t) i].level, x, n);
-
-    for (auto& section : postLowPass)
-        processRun (section, x, n);
-
-    if (postShelfOn)
-        processRun (postShelf, x, n);
-    if (postPeakOn)
-        processRun (postPeak, x, n);
-
-    for (int j = 0; j < n; ++j)
-        x[j] = toneStack.processSample (x[j]) * toneMakeup;
-
-    for (auto& section : toneControls)
-        processRun (section, x, n);
-
-    for (int j = 0; j < n; ++j)
-        x[j] = processPowerSection (x[j]);
-}
-
-void AmpEngine::processStage (Stage& stage, float level, float* x, int n) noexcept
-{
-    processRun (stage.coupling, x, n);
-
-    if (stage.shelfOn)
-        processRun (stage.shelf, x, n);
-    if (stage.peakOn)
-        processRun (stage.peak, x, n);
-    if (stage.brightOn)
-        processRun (stage.bright, x, n);
-
-    for (int j = 0; j < n; ++j)
-        x[j] *= stage.drive;
-
-    float envelope = stage.envelope;
-    for (int j = 0; j < n; ++j)
-        envelope = follow (envelope, std::max (x[j], 0.0f), stageEnvelopeCoefficients);
-    stage.envelope = envelope;
-
-    // Each stage inverts, and is 0 for a silent input because its resting value is taken off.
-    const Stage& s = stage;
-    for (int j = 0; j < n; ++j)
-        x[j] = s.restingTransfer - s.shape (x[j] + s.operatingPoint);
-
-    double lowPass = stage.lowPassState;
-    for (int j = 0; j < n; ++j)
-    {
-        lowPass = stage.lowPassA * lowPass + (1.0 - stage.lowPassA) * x[j];
-        x[j] = (float) lowPass * level;
-    }
-    stage.lowPassState = lowPass;
+    processSkewed (x, n,
+        [this] (float v)
+        {
+            if (inputHighPassOn)
+                for (auto& section : inputHighPass)
+                    v = section.process (v);
+            return v * preampDrive;
+        },
+        filter (0), saturate (0), smooth (0),
+        filter (1), saturate (1), smooth (1),
+        filter (2), saturate (2), smooth (2),
+        filter (3), saturate (3), smooth (3),
+        [this] (float v) { return postLowPass[0].process (v); },
+        [this] (float v) { return postLowPass[1].process (v); },
+        [this] (float v)
+        {
+            if (postShelfOn)
+                v = postShelf.process (v);
+            return postPeakOn ? postPeak.process (v) : v;
+        },
+        [this] (float v) { return toneStack.processSample (v) * toneMakeup; },
+        [this] (float v) { return toneControls[1].process (toneControls[0].process (v)); },
+        [this] (float v) { return toneControls[3].process (toneControls[2].process (v)); },
+        [this] (float v) { return processPowerSection (v); });
 }
 
 float AmpEngine::processPowerSection (float x) noexcept

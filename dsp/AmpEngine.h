@@ -77,6 +77,9 @@ private:
         float inverseKneePos = 1.0f, inverseKneeNeg = 1.0f;
         bool shelfOn = false, peakOn = false, brightOn = false;
 
+        float filter (float x) noexcept;
+        float saturate (float x, const EnvelopeCoefficients& coefficients) noexcept;
+        float smooth (float x, float level) noexcept;
         float shape (float v) const noexcept;
         void clear() noexcept;
     };
@@ -91,7 +94,6 @@ private:
     /** Runs n oversampled samples in place through the input filter, the preamp stages, the
         tone circuits and the power section; n never spans a control tick. */
     void processStages (float* x, int n) noexcept;
-    void processStage (Stage& stage, float level, float* x, int n) noexcept;
     float processPowerSection (float x) noexcept;
     void writeOutput (float* out, int n) noexcept;
 
