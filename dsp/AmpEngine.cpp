@@ -36,7 +36,7 @@ namespace
 } // namespace
 
 //==============================================================================
-float AmpEngine::Stage::filter (float x) noexcept
+forcedinline float AmpEngine::Stage::filter (float x) noexcept
 {
     x = (float) coupling.process (x);
 
@@ -50,7 +50,7 @@ float AmpEngine::Stage::filter (float x) noexcept
     return x;
 }
 
-float AmpEngine::Stage::saturate (float x, const EnvelopeCoefficients& coefficients) noexcept
+forcedinline float AmpEngine::Stage::saturate (float x, const EnvelopeCoefficients& coefficients) noexcept
 {
     const float d = x * drive;
     envelope = follow (envelope, std::max (d, 0.0f), coefficients);
@@ -59,13 +59,13 @@ float AmpEngine::Stage::saturate (float x, const EnvelopeCoefficients& coefficie
     return restingTransfer - shape (d + operatingPoint);
 }
 
-float AmpEngine::Stage::smooth (float x, float level) noexcept
+forcedinline float AmpEngine::Stage::smooth (float x, float level) noexcept
 {
     lowPassState = lowPassA * lowPassState + (1.0 - lowPassA) * x;
     return (float) lowPassState * level;
 }
 
-float AmpEngine::Stage::shape (float v) const noexcept
+forcedinline float AmpEngine::Stage::shape (float v) const noexcept
 {
     if (v >= 0.0f)
     {
@@ -402,7 +402,7 @@ void AmpEngine::processStages (float* x, int n) noexcept
         [this] (float v) { return processPowerSection (v); });
 }
 
-float AmpEngine::processPowerSection (float x) noexcept
+forcedinline float AmpEngine::processPowerSection (float x) noexcept
 {
     const float sag = std::min (1.0f, powerEnvelope) * sagDepth;
     const float ceiling = (1.0f - sag) * voicing.powerCeiling;

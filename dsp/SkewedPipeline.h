@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <tuple>
 #include <utility>
@@ -38,33 +40,33 @@ private:
     static constexpr int numSteps = (int) sizeof...(Steps);
 
     template <bool bounded>
-    void advance (float* x, int t, int n)
+    forcedinline void advance (float* x, int t, int n)
     {
         if (t < n)
             lanes[0] = x[t];
 
-        runStepsBackwards<bounded> (t, n, std::make_index_sequence<numSteps>{});
+        runStepsBackwards<bounded> (t, n, std::make_index_sequence<(size_t) numSteps>{});
 
         if (t >= numSteps - 1)
-            x[t - (numSteps - 1)] = lanes[numSteps];
+            x[t - (numSteps - 1)] = lanes[(size_t) numSteps];
     }
 
     // Last step first, so that each step reads its input before the step in front overwrites it.
     template <bool bounded, size_t... k>
-    void runStepsBackwards (int t, int n, std::index_sequence<k...>)
+    forcedinline void runStepsBackwards (int t, int n, std::index_sequence<k...>)
     {
         (runStep<bounded, numSteps - 1 - (int) k> (t, n), ...);
     }
 
     template <bool bounded, int step>
-    void runStep (int t, int n)
+    forcedinline void runStep (int t, int n)
     {
         if (! bounded || (t - step >= 0 && t - step < n))
-            lanes[step + 1] = std::get<step> (steps) (lanes[step]);
+            lanes[(size_t) step + 1] = std::get<step> (steps) (lanes[(size_t) step]);
     }
 
     std::tuple<Steps&...> steps;
-    std::array<float, numSteps + 1> lanes {};   // lanes[k] is step k's input; the last is the output
+    std::array<float, (size_t) numSteps + 1> lanes {};   // lanes[k] is step k's input; the last is the output
 };
 
 /** Runs the steps skewed over x[0..n); see SkewedPipeline. */
