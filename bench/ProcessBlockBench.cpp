@@ -1,42 +1,232 @@
-#include "core/QuentarixProcessor.h"
+// The whole chain: processBlock for every factory preset and with everything on, the worst block
+// of a render that switches sounds every second, and prepareToPlay.
+
+#include "core/FactoryPresets.h"
+#include "tests/ProcessorTestSupport.h"
+#include "tests/TestFiles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
-/** The whole chain at 48 kHz with the default sound, fed a steady guitar-like tone. */
-void processBlock (benchmark::State& state)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    const int blockSize = (int) state.range (0);
-    QuentarixProcessor processor;
-    processor.prepareToPlay (48000.0, blockSize);
+using Clock = std::chrono::steady_clock;
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+constexpr int everythingOn = -1;
+
+/** A two-second, two-channel impulse file shared by every benchmark that loads one. */
+const juce::File& longImpulseFile()
+{
+    static const qtx::test::TemporaryFolder folder;
+    static const juce::File file = [] {
+        const auto f = folder["long-impulse.wav"];
+        qtx::test::writeImpulseWav (f, 96000, 2);
+        return f;
+    }();
+    return file;
+}
+
+void applyFactoryPreset (QuentarixProcessor& processor, const char* name)
+{
+    auto& entries = processor.presetManager->entries;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].name == name)
+            processor.presetManager->applyPreset ((int) i);
+}
+
+/** Every section, every K-unit module and both cabinet slots on, each slot playing the long impulse. */
+void switchEverythingOn (QuentarixProcessor& processor)
+{
+    using qtx::test::setParameter;
+
+    for (const char* id : { "gateOn", "compOn", "doublerOn", "synOn", "cityOn", "ampOn", "eqOn", "limitOn", "cabBOn" })
+        setParameter (processor, id, 1.0f);
+
+    for (const char* id : { "bypass", "preBypass", "cabBypass", "postBypass" })
+        setParameter (processor, id, 0.0f);
+
+    for (int i = 0; i < qtx::numKUnitModules; ++i)
+    {
+        const auto stem = qtx::kUnitParameterStem (i);
+        setParameter (processor, stem + "On", 1.0f);
+        setParameter (processor, stem + "Mix", 50.0f);
+    }
+
+    processor.loadImpulseFile (0, longImpulseFile());
+    processor.loadImpulseFile (1, longImpulseFile());
+}
+
+/** A processor with one sound, prepared, fed a looping plucked riff. */
+struct Rig
+{
+    Rig (int preset, double sampleRate, int blockSize)
+        : input (qtx::test::pluckedRiff (sampleRate, (int) (2.0 * sampleRate))), buffer (2, blockSize)
+    {
+        if (preset == everythingOn)
+            switchEverythingOn (processor);
+        else
+            applyFactoryPreset (processor, qtx::getFactoryPresets()[(size_t) preset].name);
+
+        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        settle (sampleRate);
+    }
+
+    /** Plays until the convolutions have taken up their impulses, then one more second. */
+    void settle (double sampleRate)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds (5);
+
+        while (Clock::now() < deadline && ! impulsesInPlace())
+        {
+            processBlock();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        for (int played = 0; played < (int) sampleRate; played += buffer.getNumSamples())
+            processBlock();
+    }
+
+    bool impulsesInPlace() const
+    {
+        for (const auto& cabinet : processor.cabinets)
+        {
+            if (cabinet.isImpulsePending() || cabinet.convolution.getCurrentIRSize() == 0)
+                return false;
+
+            if (cabinet.isLoadedIRInEffect() && cabinet.convolution.getCurrentIRSize() < cabinet.irBuffer.getNumSamples())
+                return false;
+        }
+
+        return true;
+    }
+
+    /** One block; returns its wall time in seconds. */
+    double processBlock()
+    {
+        const int n = buffer.getNumSamples();
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = input[position];
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+            position = (position + 1) % input.size();
+        }
+
+        const auto start = Clock::now();
+        processor.processBlock (buffer, midi);
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        return std::chrono::duration<double> (end - start).count();
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    QuentarixProcessor processor;
+    std::vector<float> input;
+    size_t position = 0;
+    juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
-    double phase = 0.0;
+};
+
+/** Mean block time (the benchmark's time), worst block and the real-time factor. */
+void processBlock (benchmark::State& state, int preset, double sampleRate, int blockSize)
+{
+    Rig rig (preset, sampleRate, blockSize);
+    double worst = 0.0;
+
+    for (auto _ : state)
+        worst = std::max (worst, rig.processBlock());
+
+    state.counters["worst_us"] = worst * 1.0e6;
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                     benchmark::Counter::kIsRate);
+}
+
+/** Sixty seconds at 64 samples; every second the next preset, the next channel, bypass and
+    cab B flip, and on odd seconds cab B takes up the long impulse file. */
+void switchingRender (benchmark::State& state)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 64, blocksPerSecond = 750, seconds = 60;
+    const auto& presets = qtx::getFactoryPresets();
 
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i)
+        Rig rig (0, sampleRate, blockSize);
+        double worst = 0.0, total = 0.0;
+
+        for (int second = 0; second < seconds; ++second)
         {
-            const float x = 0.3f * (float) std::sin (phase);
-            buffer.setSample (0, i, x);
-            buffer.setSample (1, i, x);
-            phase += 2.0 * juce::MathConstants<double>::pi * 110.0 / 48000.0;
+            auto& p = rig.processor;
+            applyFactoryPreset (p, presets[(size_t) second % presets.size()].name);
+            qtx::test::setParameter (p, "channel", (float) (second % 3));
+            qtx::test::setParameter (p, "bypass", (float) (second % 2));
+            qtx::test::setParameter (p, "cabBOn", (float) ((second / 2) % 2));
+
+            if (second % 2 == 1)
+                p.loadImpulseFile (1, longImpulseFile());
+
+            for (int b = 0; b < blocksPerSecond; ++b)
+            {
+                const double t = rig.processBlock();
+                worst = std::max (worst, t);
+                total += t;
+            }
         }
 
-        juce::ScopedNoDenormals noDenormals;
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        state.SetIterationTime (total);
+        state.counters["worst_us"] = worst * 1.0e6;
+        state.counters["budget_us"] = 0.3 * blockSize / sampleRate * 1.0e6;
+    }
+}
+
+void prepareToPlay (benchmark::State& state, double sampleRate)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    QuentarixProcessor processor;
+    processor.setPlayConfigDetails (2, 2, sampleRate, 128);
+
+    for (auto _ : state)
+        processor.prepareToPlay (sampleRate, 128);
+}
+
+void registerBenchmarks()
+{
+    struct Setting { double sampleRate; int blockSize; };
+    const Setting settings[] { { 48000.0, 64 }, { 48000.0, 128 }, { 48000.0, 512 }, { 96000.0, 128 } };
+    const auto& presets = qtx::getFactoryPresets();
+
+    for (int preset = everythingOn; preset < (int) presets.size(); ++preset)
+    {
+        const std::string name = preset == everythingOn ? "Everything on" : presets[(size_t) preset].name;
+
+        for (const auto& s : settings)
+            benchmark::RegisterBenchmark (("processBlock/" + name + "/" + std::to_string ((int) s.sampleRate) + "/"
+                                           + std::to_string (s.blockSize)).c_str(),
+                                          processBlock, preset, s.sampleRate, s.blockSize)
+                ->Unit (benchmark::kMicrosecond);
     }
 
-    state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / 48000.0,
-                                                     benchmark::Counter::kIsRate);
+    benchmark::RegisterBenchmark ("switchingRender/60s/48000/64", switchingRender)
+        ->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+    for (double rate : { 48000.0, 96000.0 })
+        benchmark::RegisterBenchmark (("prepareToPlay/" + std::to_string ((int) rate)).c_str(), prepareToPlay, rate)
+            ->Unit (benchmark::kMillisecond);
 }
 } // namespace
 
-BENCHMARK (processBlock)->Arg (64)->Arg (256)->Arg (2048)->Unit (benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    registerBenchmarks();
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,7 @@
 #include "dsp/AmpEngine.h"
 
+#include "dsp/SkewedPipeline.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,7 +36,36 @@ namespace
 } // namespace
 
 //==============================================================================
-float AmpEngine::Stage::shape (float v) const noexcept
+forcedinline float AmpEngine::Stage::filter (float x) noexcept
+{
+    x = (float) coupling.process (x);
+
+    if (shelfOn)
+        x = shelf.process (x);
+    if (peakOn)
+        x = peak.process (x);
+    if (brightOn)
+        x = bright.process (x);
+
+    return x;
+}
+
+forcedinline float AmpEngine::Stage::saturate (float x, const EnvelopeCoefficients& coefficients) noexcept
+{
+    const float d = x * drive;
+    envelope = follow (envelope, std::max (d, 0.0f), coefficients);
+
+    // Each stage inverts, and is 0 for a silent input because its resting value is taken off.
+    return restingTransfer - shape (d + operatingPoint);
+}
+
+forcedinline float AmpEngine::Stage::smooth (float x, float level) noexcept
+{
+    lowPassState = lowPassA * lowPassState + (1.0 - lowPassA) * x;
+    return (float) lowPassState * level;
+}
+
+forcedinline float AmpEngine::Stage::shape (float v) const noexcept
 {
     if (v >= 0.0f)
     {
@@ -304,12 +335,15 @@ void AmpEngine::process (const float* in, float* out, int n)
     float* x = oversampled.getChannelPointer (0);
     const auto oversampledCount = oversampled.getNumSamples();
 
-    for (size_t j = 0; j < oversampledCount; ++j)
+    for (size_t j = 0; j < oversampledCount;)
     {
-        if (--controlCountdown < 1)
+        if (controlCountdown == 0)
             runControlTick();
 
-        x[j] = processStages (x[j]);
+        const int run = (int) std::min (oversampledCount - j, (size_t) controlCountdown);
+        processStages (x + j, run);
+        controlCountdown -= run;
+        j += (size_t) run;
     }
 
     oversampler->processSamplesDown (block);
@@ -335,54 +369,40 @@ void AmpEngine::runControlTick() noexcept
     updateToneStack();
 }
 
-float AmpEngine::processStages (float x) noexcept
+void AmpEngine::processStages (float* x, int n) noexcept
 {
-    if (inputHighPassOn)
-        for (auto& section : inputHighPass)
-            x = section.process (x);
+    // Stages beyond the channel's count pass their input on untouched.
+    auto filter = [this] (int i) { return [this, i] (float v) { return i < voicing.stageCount ? stages[(size_t) i].filter (v) : v; }; };
+    auto saturate = [this] (int i) { return [this, i] (float v) { return i < voicing.stageCount ? stages[(size_t) i].saturate (v, stageEnvelopeCoefficients) : v; }; };
+    auto smooth = [this] (int i) { return [this, i] (float v) { return i < voicing.stageCount ? stages[(size_t) i].smooth (v, voicing.stages[(size_t) i].level) : v; }; };
 
-    x *= preampDrive;
-
-    for (int i = 0; i < voicing.stageCount; ++i)
-    {
-        auto& stage = stages[(size_t) i];
-        x = (float) stage.coupling.process (x);
-
-        if (stage.shelfOn)
-            x = stage.shelf.process (x);
-        if (stage.peakOn)
-            x = stage.peak.process (x);
-        if (stage.brightOn)
-            x = stage.bright.process (x);
-
-        const float d = x * stage.drive;
-        const float positive = std::max (d, 0.0f);
-        stage.envelope = follow (stage.envelope, positive, stageEnvelopeCoefficients);
-
-        // Each stage inverts, and is 0 for a silent input because its resting value is taken off.
-        x = stage.restingTransfer - stage.shape (d + stage.operatingPoint);
-
-        stage.lowPassState = stage.lowPassA * stage.lowPassState + (1.0 - stage.lowPassA) * x;
-        x = (float) stage.lowPassState * voicing.stages[(size_t) i].level;
-    }
-
-    for (auto& section : postLowPass)
-        x = section.process (x);
-
-    if (postShelfOn)
-        x = postShelf.process (x);
-    if (postPeakOn)
-        x = postPeak.process (x);
-
-    x = toneStack.processSample (x) * toneMakeup;
-
-    for (auto& section : toneControls)
-        x = section.process (x);
-
-    return processPowerSection (x);
+    processSkewed (x, n,
+        [this] (float v)
+        {
+            if (inputHighPassOn)
+                for (auto& section : inputHighPass)
+                    v = section.process (v);
+            return v * preampDrive;
+        },
+        filter (0), saturate (0), smooth (0),
+        filter (1), saturate (1), smooth (1),
+        filter (2), saturate (2), smooth (2),
+        filter (3), saturate (3), smooth (3),
+        [this] (float v) { return postLowPass[0].process (v); },
+        [this] (float v) { return postLowPass[1].process (v); },
+        [this] (float v)
+        {
+            if (postShelfOn)
+                v = postShelf.process (v);
+            return postPeakOn ? postPeak.process (v) : v;
+        },
+        [this] (float v) { return toneStack.processSample (v) * toneMakeup; },
+        [this] (float v) { return toneControls[1].process (toneControls[0].process (v)); },
+        [this] (float v) { return toneControls[3].process (toneControls[2].process (v)); },
+        [this] (float v) { return processPowerSection (v); });
 }
 
-float AmpEngine::processPowerSection (float x) noexcept
+forcedinline float AmpEngine::processPowerSection (float x) noexcept
 {
     const float sag = std::min (1.0f, powerEnvelope) * sagDepth;
     const float ceiling = (1.0f - sag) * voicing.powerCeiling;

@@ -77,6 +77,9 @@ private:
         float inverseKneePos = 1.0f, inverseKneeNeg = 1.0f;
         bool shelfOn = false, peakOn = false, brightOn = false;
 
+        float filter (float x) noexcept;
+        float saturate (float x, const EnvelopeCoefficients& coefficients) noexcept;
+        float smooth (float x, float level) noexcept;
         float shape (float v) const noexcept;
         void clear() noexcept;
     };
@@ -88,7 +91,9 @@ private:
     void updateToneStack() noexcept;
     void snapParameters() noexcept;
     void runControlTick() noexcept;
-    float processStages (float x) noexcept;
+    /** Runs n oversampled samples in place through the input filter, the preamp stages, the
+        tone circuits and the power section; n never spans a control tick. */
+    void processStages (float* x, int n) noexcept;
     float processPowerSection (float x) noexcept;
     void writeOutput (float* out, int n) noexcept;
 
@@ -129,7 +134,7 @@ private:
     AmpSettings settings;
     std::array<LinearSmoother, numKnobs> smoothers;
     std::array<float, numKnobs> applied { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
-    int controlCountdown = 0;
+    int controlCountdown = 0;   // oversampled samples until the next control tick
 
     float preampDrive = 1.0f;
     float secondStageBoost = 1.0f;

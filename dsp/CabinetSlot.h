@@ -67,7 +67,8 @@ public:
     juce::String getIRPath() const { return irFile.getFullPathName(); }
     juce::String getIRName() const { return irFile.getFileNameWithoutExtension(); }
 
-    juce::dsp::Convolution convolution;
+    // Zero latency either way; a short uniform head and a coarser tail keep long impulse files cheap.
+    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 512 } };
     double sampleRate = 48000.0;
     int blockSize = 512;
     int numChannels = 2;
