@@ -3,10 +3,10 @@
 #include "dsp/FilterDesign.h"
 
 #include <cmath>
+#include <juce_core/juce_core.h>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr int cabinetTimerPeriodMs = 50;
 
 int samplesFor (double seconds, double sampleRate) { return std::max (1, (int) (seconds * sampleRate)); }
@@ -167,7 +167,7 @@ void QuentarixProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     tunerMuteRamp.setImmediate (tunerActive.load() ? 0.0f : 1.0f);
 
     followerRelease = (float) std::exp (-1.0 / (0.18 * sampleRate));
-    lowBandCoefficient = (float) std::exp (-2.0 * pi * 150.0 / sampleRate);
+    lowBandCoefficient = (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 150.0 / sampleRate);
     outputFollower = ampFollower = lowBandFollower = 0.0f;
     lowBandState1 = lowBandState2 = 0.0f;
     attackFast = attackSlow = 0.0f;

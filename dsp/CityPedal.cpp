@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <juce_core/juce_core.h>
 
 namespace qtx
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double twoPi = 2.0 * pi;
+constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
 constexpr float humThreshold = 0.0005f;
 
 float timeCoefficient (double seconds, double sampleRate)
@@ -242,7 +242,7 @@ void CityPedal::updateCutoff (const Controls& c)
     const double fc = std::clamp (60.0 * std::exp2 (octaves), 30.0, 0.45 * sampleRate);
     lastCutoff = fc;
 
-    const double g = std::tan (pi * std::min (fc, 0.42 * sampleRate) / sampleRate);
+    const double g = std::tan (juce::MathConstants<double>::pi * std::min (fc, 0.42 * sampleRate) / sampleRate);
     ladderG = g / (1.0 + g);
 
     const double q = std::max (8.5 * std::pow ((double) c.resonance, 1.4) + 0.6, 0.05);

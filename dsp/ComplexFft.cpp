@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <utility>
+#include <juce_core/juce_core.h>
 
 namespace qtx
 {
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 void bitReverseReorder (std::vector<std::complex<double>>& data)
 {
@@ -39,7 +39,7 @@ void fftInPlace (std::vector<std::complex<double>>& data, bool inverse)
 
     for (size_t span = 2; span <= n; span <<= 1)
     {
-        const double angle = sign * 2.0 * pi / (double) span;
+        const double angle = sign * 2.0 * juce::MathConstants<double>::pi / (double) span;
         const std::complex<double> step (std::cos (angle), std::sin (angle));
         const size_t half = span / 2;
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <juce_core/juce_core.h>
 
 namespace qtx::FilterDesign
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
 
     double clampBiquadFrequency (double fs, double f) noexcept
     {
@@ -42,7 +42,7 @@ namespace
         }
 
         const double A = std::pow (10.0, gainDb / 40.0);
-        const double w = 2.0 * pi * clampBiquadFrequency (fs, f) / fs;
+        const double w = 2.0 * juce::MathConstants<double>::pi * clampBiquadFrequency (fs, f) / fs;
         const double cw = std::cos (w);
         const double alpha = std::sin (w) / (2.0 * q);
         const double twoRootAAlpha = 2.0 * std::sqrt (A) * alpha;
@@ -60,17 +60,17 @@ namespace
 
 void onePoleCoefficient (double& a, double fs, double fc) noexcept
 {
-    a = std::exp (-2.0 * pi * clampOnePoleFrequency (fs, fc, 1.0) / fs);
+    a = std::exp (-2.0 * juce::MathConstants<double>::pi * clampOnePoleFrequency (fs, fc, 1.0) / fs);
 }
 
 void onePoleCoefficientSubHertz (double& a, double fs, double fc) noexcept
 {
-    a = std::exp (-2.0 * pi * clampOnePoleFrequency (fs, fc, 0.5) / fs);
+    a = std::exp (-2.0 * juce::MathConstants<double>::pi * clampOnePoleFrequency (fs, fc, 0.5) / fs);
 }
 
 void lowPass (BiquadCoefficients& c, double fs, double f, double q) noexcept
 {
-    const double w = 2.0 * pi * clampBiquadFrequency (fs, f) / fs;
+    const double w = 2.0 * juce::MathConstants<double>::pi * clampBiquadFrequency (fs, f) / fs;
     const double cw = std::cos (w);
     const double alpha = std::sin (w) / (2.0 * q);
     normalise (c, (1.0 - cw) * 0.5, 1.0 - cw, (1.0 - cw) * 0.5, 1.0 + alpha, -2.0 * cw, 1.0 - alpha);
@@ -78,7 +78,7 @@ void lowPass (BiquadCoefficients& c, double fs, double f, double q) noexcept
 
 void highPass (BiquadCoefficients& c, double fs, double f, double q) noexcept
 {
-    const double w = 2.0 * pi * clampBiquadFrequency (fs, f) / fs;
+    const double w = 2.0 * juce::MathConstants<double>::pi * clampBiquadFrequency (fs, f) / fs;
     const double cw = std::cos (w);
     const double alpha = std::sin (w) / (2.0 * q);
     normalise (c, (1.0 + cw) * 0.5, -(1.0 + cw), (1.0 + cw) * 0.5, 1.0 + alpha, -2.0 * cw, 1.0 - alpha);
@@ -93,7 +93,7 @@ void peaking (BiquadCoefficients& c, double fs, double f, double q, double gainD
     }
 
     const double A = std::pow (10.0, gainDb / 40.0);
-    const double w = 2.0 * pi * clampBiquadFrequency (fs, f) / fs;
+    const double w = 2.0 * juce::MathConstants<double>::pi * clampBiquadFrequency (fs, f) / fs;
     const double cw = std::cos (w);
     const double alpha = std::sin (w) / (2.0 * q);
     normalise (c, 1.0 + alpha * A, -2.0 * cw, 1.0 - alpha * A, 1.0 + alpha / A, -2.0 * cw, 1.0 - alpha / A);
@@ -112,7 +112,7 @@ void highShelf (BiquadCoefficients& c, double fs, double f, double q, double gai
 void svf (SvfCoefficients& c, double fs, double f, double q) noexcept
 {
     const double fc = f < 10.0 ? 10.0 : std::min (f, 0.47 * fs);
-    c.g = std::tan (pi * fc / fs);
+    c.g = std::tan (juce::MathConstants<double>::pi * fc / fs);
     c.k = 1.0 / std::max (q, 0.05);
     c.a1 = 1.0 / (1.0 + c.g * (c.g + c.k));
     c.a2 = c.g * c.a1;

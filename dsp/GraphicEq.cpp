@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <juce_core/juce_core.h>
 
 namespace qtx
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr float redesignMarker = 1.0e9f;
     constexpr double bandQ = 1.41;
     constexpr double shelfQ = 0.62;
@@ -144,7 +144,7 @@ void GraphicEq::process (float* left, float* right, int numSamples)
 
 std::complex<double> GraphicEq::sectionResponse (const BiquadCoefficients& c, double f, double fs)
 {
-    const auto z1 = std::polar (1.0, -2.0 * pi * f / fs);
+    const auto z1 = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * f / fs);
     const auto z2 = z1 * z1;
     return (c.b0 + c.b1 * z1 + c.b2 * z2) / (1.0 + c.a1 * z1 + c.a2 * z2);
 }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <juce_core/juce_core.h>
 
 namespace qtx
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 int samplesFor (double seconds, double sampleRate) { return std::max (1, (int) (seconds * sampleRate)); }
 
@@ -339,7 +339,7 @@ void KUnitSection::publishGrains()
         behind -= std::floor (behind / length) * length;
 
         const float progress = (float) voice.age / (float) std::max (voice.length, 1);
-        const float window = (float) std::sin (pi * std::clamp (progress, 0.0f, 1.0f));
+        const float window = (float) std::sin (juce::MathConstants<double>::pi * std::clamp (progress, 0.0f, 1.0f));
         record.position = (float) (behind / length);
         record.progress = progress;
         record.level = window * window * voice.gain;

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <juce_core/juce_core.h>
 
 namespace qtx
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 /** E3, B3, E4, B4: an open E-B-E-B chord. */
 constexpr float stringFrequencies[4] { 164.81f, 246.94f, 329.63f, 493.88f };
@@ -34,7 +34,7 @@ void KUnitSection::prepareSpace()
 
         // A sample written now is read back one sample after its read delay, and the damping
         // delays it further: both come off the read delay so each string sounds at its pitch.
-        resonanceLag[j] = 1.0 + onePolePhaseDelay (resonanceDamping[j].coefficient, 2.0 * pi * frequency / sampleRate);
+        resonanceLag[j] = 1.0 + onePolePhaseDelay (resonanceDamping[j].coefficient, 2.0 * juce::MathConstants<double>::pi * frequency / sampleRate);
     }
 
     for (auto& frame : smearFrames)

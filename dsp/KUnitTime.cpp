@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <juce_core/juce_core.h>
 
 namespace qtx
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 struct StereoRead
 {
@@ -50,7 +50,7 @@ void writeRecorded (juce::AudioBuffer<float>& ring, int& writeIndex, int& record
 /** sin^2 (pi p): the grain window. */
 float hannWindow (float progress)
 {
-    const float s = (float) std::sin (pi * std::clamp (progress, 0.0f, 1.0f));
+    const float s = (float) std::sin (juce::MathConstants<double>::pi * std::clamp (progress, 0.0f, 1.0f));
     return s * s;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DelayLine.h"
+#include <juce_core/juce_core.h>
 
 namespace qtx
 {
@@ -25,7 +26,6 @@ struct PitchShifter
 
     float processSample (float x, double ratio) noexcept
     {
-        constexpr double pi = 3.14159265358979323846;
 
         line.write (x);
         phase += (1.0 - ratio) / window;
@@ -35,8 +35,8 @@ struct PitchShifter
         if (phaseB >= 1.0)
             phaseB -= 1.0;
 
-        const float sinA = (float) std::sin (pi * phase);
-        const float sinB = (float) std::sin (pi * phaseB);
+        const float sinA = (float) std::sin (juce::MathConstants<double>::pi * phase);
+        const float sinB = (float) std::sin (juce::MathConstants<double>::pi * phaseB);
         const float tapA = line.readLinear (window * phase + 1.0);
         const float tapB = line.readLinear (window * phaseB + 1.0);
         return tapA * sinA * sinA + tapB * sinB * sinB;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <juce_core/juce_core.h>
 
 namespace qtx
 {
@@ -28,7 +29,7 @@ struct RandomGlide
     {
         sampleRate = newSampleRate;
         phase = 1.0f;
-        smoothing = (float) std::exp (-2.0 * 3.14159265358979323846 * 30.0 / newSampleRate);
+        smoothing = (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 30.0 / newSampleRate);
     }
 
     /** Back to rest at 0; the next call draws a fresh target. The generator is not reseeded. */
@@ -57,7 +58,7 @@ struct RandomGlide
             to = 2.0f * unitFromState (state) - 1.0f;
         }
 
-        const float v = from + (to - from) * (0.5f - 0.5f * std::cos (3.14159265f * phase));
+        const float v = from + (to - from) * (0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * phase));
         smoothed = (smoothed - v) * smoothing + v;
         return smoothed;
     }

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <juce_core/juce_core.h>
 
 namespace qtx
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr float arpThreshold = 0.02f;
 
 enum Wave
@@ -98,7 +98,7 @@ float DriftGenerator::tick() noexcept
         next = 2.0f * (float) (seed >> 8) / 16777216.0f - 1.0f;
     }
 
-    const float value = previous + (next - previous) * (0.5f - 0.5f * std::cos ((float) pi * phase));
+    const float value = previous + (next - previous) * (0.5f - 0.5f * std::cos ((float) juce::MathConstants<double>::pi * phase));
     smoothed = value + (smoothed - value) * smoothing;
     return smoothed;
 }
@@ -122,7 +122,7 @@ void SynthPedal::prepare (double newSampleRate)
     for (size_t k = 0; k < voices.size(); ++k)
         voices[k].drift.seed = 20823u + 977u * (uint32_t) k;
 
-    const auto driftSmoothing = (float) std::exp (-2.0 * pi * 30.0 / sampleRate);
+    const auto driftSmoothing = (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 30.0 / sampleRate);
     for (auto* voice : { &voices[0], &voices[1], &voices[2], &voices[3], &voices[4], &voices[5], &arpVoice })
     {
         voice->drift.rate = (float) (0.7 / sampleRate);
@@ -425,7 +425,7 @@ float SynthPedal::braamLayer (float braam, double lowestFrequency)
     braamFilter.tick (cluster * braamEnvelope);
     const float shaped = braamPeak.process (braamFilter.low);
     const float driven = softSaturate ((1.6f * braam + 1.4f) * shaped) * 0.55f;
-    const float sub = (float) std::sin (2.0 * pi * braamPhases[braamSubSaw]) * 0.35f * braamEnvelope;
+    const float sub = (float) std::sin (2.0 * juce::MathConstants<double>::pi * braamPhases[braamSubSaw]) * 0.35f * braamEnvelope;
     return (sub + driven) * braam * 0.75f;
 }
 
@@ -455,7 +455,7 @@ float SynthPedal::renderOscillator (Voice& voice, double increment)
 
         case sine:
         {
-            const double value = (std::sin (2.0 * pi * p) + 0.18 * std::sin (4.0 * pi * p)) * 1.35;
+            const double value = (std::sin (2.0 * juce::MathConstants<double>::pi * p) + 0.18 * std::sin (4.0 * juce::MathConstants<double>::pi * p)) * 1.35;
             advancePhase (p, dt);
             return (float) value;
         }

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <juce_core/juce_core.h>
 
 namespace qtx
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double targetAnalysisRate = 12000.0;
 constexpr double clockWrapAbove = 100000.0;
 constexpr double clockWrapBy = 90000.0;
@@ -73,7 +73,7 @@ void SynthPedal::prepareTracker()
     {
         auto& band = bands[(size_t) n];
         const double f = bandCentreFrequency (n);
-        const double w = 2.0 * pi * f / analysisRate;
+        const double w = 2.0 * juce::MathConstants<double>::pi * f / analysisRate;
         const double q = std::clamp (f / 18.0, 3.2, 7.0);
         band.filterA.c = band.filterB.c = bandPass (w, std::sin (w) / (2.0 * q));
         band.centre = f;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <juce_core/juce_core.h>
 
 namespace qtx
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
 
     /** The first dip of the normalised difference below 0.12, followed to its bottom; failing that
         its lowest point when that is clear enough. 0 when there is no pitch. */
@@ -47,7 +47,7 @@ namespace
 
         for (int pass = 0; pass < 2; ++pass)
         {
-            const double omega = 2.0 * pi / lag;
+            const double omega = 2.0 * juce::MathConstants<double>::pi / lag;
             lag = tau + std::atan (ratio * std::tan (0.5 * omega)) / omega;
         }
 
