@@ -84,25 +84,6 @@ float polyBlepSquare (double& p, double dt, double duty)
 }
 } // namespace
 
-float DriftGenerator::tick() noexcept
-{
-    phase += rate;
-
-    if (phase >= 1.0f)
-    {
-        phase -= 1.0f;
-        previous = next;
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        next = 2.0f * (float) (seed >> 8) / 16777216.0f - 1.0f;
-    }
-
-    const float value = previous + (next - previous) * (0.5f - 0.5f * std::cos ((float) juce::MathConstants<double>::pi * phase));
-    smoothed = value + (smoothed - value) * smoothing;
-    return smoothed;
-}
-
 void SynthPedal::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -120,13 +101,12 @@ void SynthPedal::prepare (double newSampleRate)
     braamRelease = timeCoefficient (1.9, sampleRate);
 
     for (size_t k = 0; k < voices.size(); ++k)
-        voices[k].drift.seed = 20823u + 977u * (uint32_t) k;
+        voices[k].drift.state = 20823u + 977u * (uint32_t) k;
 
-    const auto driftSmoothing = (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 30.0 / sampleRate);
     for (auto* voice : { &voices[0], &voices[1], &voices[2], &voices[3], &voices[4], &voices[5], &arpVoice })
     {
-        voice->drift.rate = (float) (0.7 / sampleRate);
-        voice->drift.smoothing = driftSmoothing;
+        voice->drift.prepare (sampleRate);
+        voice->drift.setRate (0.7);
     }
 
     FilterDesign::onePoleCoefficient (lowCut, sampleRate, 15.0);
@@ -142,8 +122,7 @@ void SynthPedal::resetVoice (Voice& voice)
     voice.releasing = false;
     voice.envelope = voice.level = voice.triangle = 0.0f;
     voice.phases = {};
-    voice.drift.previous = voice.drift.next = voice.drift.smoothed = 0.0f;
-    voice.drift.phase = 1.0f;
+    voice.drift.restart();
 }
 
 void SynthPedal::reset()
@@ -250,7 +229,7 @@ void SynthPedal::process (float* samples, int numSamples)
 
 float SynthPedal::driftFactor (Voice& voice)
 {
-    return mode == 1 ? 1.0f : 1.0f + 0.004f * voice.drift.tick();
+    return mode == 1 ? 1.0f : 1.0f + 0.004f * voice.drift.next();
 }
 
 float SynthPedal::playVoices (double octaveFactor, float release, float glide, bool play, double& lowestFrequency,

@@ -3,6 +3,7 @@
 #include "dsp/FilterDesign.h"
 #include "dsp/LinearSmoother.h"
 #include "dsp/KUnitFilters.h"
+#include "dsp/RandomGlide.h"
 
 #include <array>
 #include <cstdint>
@@ -22,19 +23,6 @@ struct SynthSettings
     int pattern = 0; // 0..13
     bool sync = false;
     int mode = 0; // 0 HUMAN, 1 QUENTARIX
-};
-
-/** A slow random pitch wander: cosine glides between uniform targets, then a one-pole. */
-struct DriftGenerator
-{
-    uint32_t seed = 1;
-    float previous = 0.0f, next = 0.0f;
-    float phase = 1.0f;
-    float rate = 0.0f;
-    float smoothed = 0.0f;
-    float smoothing = 0.0f;
-
-    float tick() noexcept;
 };
 
 /** Guitar synthesizer: a polyphonic pitch tracker drives up to six oscillator voices or an
@@ -85,7 +73,7 @@ public:
         float envelope = 0.0f;
         float level = 0.0f;
         float triangle = 0.0f;
-        DriftGenerator drift;
+        RandomGlide drift; // slow pitch wander
         int misses = 0;
         int disagreements = 0;
         bool tracked = false;
