@@ -252,7 +252,7 @@ void QuentarixProcessor::measureCalibration (int len)
 
     calibrationResultDb = calibrationPeak <= 0.0001f
                             ? 0.0f
-                            : juce::jlimit (-24.0f, 24.0f, -8.0f - std::max (20.0f * std::log10 (calibrationPeak), -100.0f));
+                            : juce::jlimit (-24.0f, 24.0f, -8.0f - juce::Decibels::gainToDecibels (calibrationPeak));
     calibrationResultRequest = calibrationSeenRequest;
 
     int expected = 1;
@@ -261,8 +261,7 @@ void QuentarixProcessor::measureCalibration (int len)
 
 void QuentarixProcessor::applyInputGain (int len)
 {
-    const float inGain = value (params.inGain);
-    inputGainRamp.setTarget (inGain > -100.0f ? std::pow (10.0f, inGain / 20.0f) : 0.0f);
+    inputGainRamp.setTarget (juce::Decibels::decibelsToGain (value (params.inGain)));
 
     for (int i = 0; i < len; ++i)
         monoBuffer[(size_t) i] *= inputGainRamp.tick();
@@ -436,8 +435,7 @@ void QuentarixProcessor::processLimiter (int len)
         smallestGain = std::min (smallestGain, limiterGain);
     }
 
-    limiterReductionDb.store (smallestGain > 0.0f ? -std::max (20.0f * std::log10 (smallestGain), -100.0f) : 100.0f,
-                              std::memory_order_relaxed);
+    limiterReductionDb.store (-juce::Decibels::gainToDecibels (smallestGain), std::memory_order_relaxed);
 }
 
 void QuentarixProcessor::applyTunerMuteAndMeters (int len)

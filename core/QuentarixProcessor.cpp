@@ -145,9 +145,8 @@ void QuentarixProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     postSection.prepare (sampleRate, sliceSize);
 
     const int rampLength = samplesFor (0.03, sampleRate);
-    const float inGain = value (params.inGain);
     inputGainRamp.length = rampLength;
-    inputGainRamp.setImmediate (inGain > -100.0f ? std::pow (10.0f, inGain / 20.0f) : 0.0f);
+    inputGainRamp.setImmediate (juce::Decibels::decibelsToGain (value (params.inGain)));
 
     limiterRelease = (float) std::exp (-1.0 / (0.12 * sampleRate));
     limiterGain = 1.0f;

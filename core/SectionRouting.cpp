@@ -10,7 +10,6 @@ constexpr std::array<bool, qtx::numKUnitModules> kUnitPreAmpFlags {
     false, true,  false, false, false, false, false, false, false, false,
 };
 
-float levelToGain (float levelDb) { return levelDb > -100.0f ? std::pow (10.0f, levelDb / 20.0f) : 0.0f; }
 } // namespace
 
 qtx::AmpSettings QuentarixProcessor::makeAmpSettings() const
@@ -94,7 +93,7 @@ void QuentarixProcessor::setCabinetGainTargets (bool snap)
 {
     for (int slot = 0; slot < 2; ++slot)
     {
-        const float g = levelToGain (value (params.cab[slot][qtx::cabFieldLevel]));
+        const float g = juce::Decibels::decibelsToGain (value (params.cab[slot][qtx::cabFieldLevel]));
         const float theta = (value (params.cab[slot][qtx::cabFieldPan]) * 0.01f + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
         auto& left = cabGainRamps[(size_t) slot * 2];
         auto& right = cabGainRamps[(size_t) slot * 2 + 1];
