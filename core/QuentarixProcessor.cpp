@@ -3,13 +3,10 @@
 #include "dsp/FilterDesign.h"
 
 #include <cmath>
-#include <juce_core/juce_core.h>
 
 namespace
 {
 constexpr int cabinetTimerPeriodMs = 50;
-
-int samplesFor (double seconds, double sampleRate) { return std::max (1, (int) (seconds * sampleRate)); }
 } // namespace
 
 QuentarixProcessor::QuentarixProcessor()
@@ -126,7 +123,7 @@ void QuentarixProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     activeAmp = 0;
     ampCrossfading = false;
     crossfadePosition = 0;
-    crossfadeLength = samplesFor (0.04, sampleRate);
+    crossfadeLength = std::max (1, (int) (0.04 * sampleRate));
 
     syncCabinetSettings();
     for (auto& cabinet : cabinets)
@@ -137,15 +134,14 @@ void QuentarixProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     octaveShifter.prepare (sampleRate, 45.0);
     qtx::FilterDesign::onePoleCoefficient (octaveLowPassCoefficient, sampleRate, 1800.0);
     qtx::FilterDesign::onePoleCoefficientSubHertz (octaveHighPassCoefficient, sampleRate, 30.0);
-    octaveWet.length = samplesFor (0.03, sampleRate);
+    octaveWet.setRampTime (0.03, sampleRate);
 
     city.prepare (sampleRate);
     compressor.prepare (sampleRate);
     eq.prepare (sampleRate, sliceSize);
     postSection.prepare (sampleRate, sliceSize);
 
-    const int rampLength = samplesFor (0.03, sampleRate);
-    inputGainRamp.length = rampLength;
+    inputGainRamp.setRampTime (0.03, sampleRate);
     inputGainRamp.setImmediate (juce::Decibels::decibelsToGain (value (params.inGain)));
 
     limiterRelease = (float) std::exp (-1.0 / (0.12 * sampleRate));
@@ -153,16 +149,14 @@ void QuentarixProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     preAmpSection.prepare (sampleRate, sliceSize);
 
-    for (auto& ramp : cabGainRamps)
-        ramp.length = rampLength;
-    cabBRamp.length = rampLength;
-    ampPowerRamp.length = rampLength;
+    for (auto* ramp : { &cabGainRamps[0], &cabGainRamps[1], &cabGainRamps[2], &cabGainRamps[3], &cabBRamp, &ampPowerRamp })
+        ramp->setRampTime (0.03, sampleRate);
 
     gate.prepare (sampleRate);
     tuner.prepare (sampleRate);
     doubler.prepare (sampleRate);
 
-    tunerMuteRamp.length = samplesFor (0.01, sampleRate);
+    tunerMuteRamp.setRampTime (0.01, sampleRate);
     tunerMuteRamp.setImmediate (tunerActive.load() ? 0.0f : 1.0f);
 
     followerRelease = (float) std::exp (-1.0 / (0.18 * sampleRate));

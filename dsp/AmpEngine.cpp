@@ -110,7 +110,7 @@ void AmpEngine::prepare (double newSampleRate, int newBlockSize)
         work.setSize (1, blockSize);
 
     for (auto& smoother : smoothers)
-        smoother.length = std::max (1, (int) (0.05 * oversampledRate));
+        smoother.setRampTime (0.05, oversampledRate);
 
     FilterDesign::envelope (stageEnvelopeCoefficients, oversampledRate, 1.5, 70.0);
     FilterDesign::envelope (powerEnvelopeCoefficients, oversampledRate, 12.0, 160.0);

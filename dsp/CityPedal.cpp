@@ -55,10 +55,9 @@ void CityPedal::prepare (double newSampleRate)
     echoLowPass = onePole (sampleRate, 4500.0);
     dcHighPass = onePole (sampleRate, 14.0);
 
-    const int rampLength = std::max (1, (int) (0.03 * sampleRate));
     for (auto* ramp : { &cutoffRamp, &resonanceRamp, &sweepRamp, &humRamp, &memoryRamp, &mixRamp, &gainRamp, &rainRamp })
-        ramp->length = rampLength;
-    onRamp.length = std::max (1, (int) (0.02 * sampleRate));
+        ramp->setRampTime (0.03, sampleRate);
+    onRamp.setRampTime (0.02, sampleRate);
 
     reset();
 }

@@ -40,8 +40,8 @@ void Compressor::prepare (double newSampleRate)
     detectorRelease = detector.release;
     gainAttack = gainGlide.attack;
     gainRelease = gainGlide.release;
-    enableRamp.length = std::max (1, (int) (0.02 * sampleRate));
-    amountRamp.length = std::max (1, (int) (0.05 * sampleRate));
+    enableRamp.setRampTime (0.02, sampleRate);
+    amountRamp.setRampTime (0.05, sampleRate);
     reset();
 }
 

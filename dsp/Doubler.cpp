@@ -88,7 +88,7 @@ void Doubler::prepare (double newSampleRate)
     FilterDesign::highShelf (voices[0].shelf.c, sampleRate, 4500.0, 0.7, -1.5);
     FilterDesign::lowShelf (voices[1].shelf.c, sampleRate, 180.0, 0.7, -1.0);
 
-    mixRamp.length = std::max (1, (int) (0.03 * sampleRate));
+    mixRamp.setRampTime (0.03, sampleRate);
     reset();
 }
 

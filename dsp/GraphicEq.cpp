@@ -38,9 +38,9 @@ void GraphicEq::prepare (double newSampleRate, int maxBlockSize)
     sampleRate = newSampleRate;
 
     for (auto& ramp : gainRamps)
-        ramp.length = std::max (1, (int) (0.03 * sampleRate));
+        ramp.setRampTime (0.03, sampleRate);
 
-    enableRamp.length = std::max (1, (int) (0.02 * sampleRate));
+    enableRamp.setRampTime (0.02, sampleRate);
     dryLeft.assign ((size_t) std::max (1, maxBlockSize), 0.0f);
     dryRight.assign ((size_t) std::max (1, maxBlockSize), 0.0f);
     reset();

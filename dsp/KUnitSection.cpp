@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <juce_core/juce_core.h>
 
 namespace qtx
 {
 namespace
 {
-
-int samplesFor (double seconds, double sampleRate) { return std::max (1, (int) (seconds * sampleRate)); }
-
 /** The range of a module's main control: a choice index for OCTAVE, milliseconds for TIME, percent otherwise. */
 std::pair<float, float> amountRange (int module)
 {
@@ -43,11 +39,11 @@ void KUnitSection::prepare (double newSampleRate, int newMaxBlock)
 
     for (auto& slot : slots)
     {
-        slot.on.length = samplesFor (0.025, sampleRate);
-        slot.mix.length = samplesFor (0.04, sampleRate);
-        slot.amount.length = samplesFor (0.05, sampleRate);
+        slot.on.setRampTime (0.025, sampleRate);
+        slot.mix.setRampTime (0.04, sampleRate);
+        slot.amount.setRampTime (0.05, sampleRate);
     }
-    slots[timeModule].amount.length = samplesFor (0.01, sampleRate);
+    slots[timeModule].amount.setRampTime (0.01, sampleRate);
 
     for (auto& values : modulation)
         values.assign ((size_t) maxBlock, 0.0f);

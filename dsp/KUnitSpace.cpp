@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <juce_core/juce_core.h>
 
 namespace qtx
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace qtx
@@ -14,6 +15,12 @@ struct LinearSmoother
     float step = 0.0f;
     int remaining = 0;
     int length = 1;
+
+    /** Ramps take `seconds` at `tickRate` ticks per second (at least one tick). */
+    void setRampTime (double seconds, double tickRate) noexcept
+    {
+        length = std::max (1, (int) (seconds * tickRate));
+    }
 
     /** Starts a ramp of `length` ticks; a target that is re-sent unchanged never restarts it. */
     void setTarget (float newTarget) noexcept

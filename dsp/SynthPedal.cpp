@@ -110,8 +110,9 @@ void SynthPedal::prepare (double newSampleRate)
     }
 
     FilterDesign::onePoleCoefficient (lowCut, sampleRate, 15.0);
-    onRamp.length = std::max (1, (int) (0.02 * sampleRate));
-    arpRamp.length = braamRamp.length = mixRamp.length = std::max (1, (int) (0.03 * sampleRate));
+    onRamp.setRampTime (0.02, sampleRate);
+    for (auto* ramp : { &arpRamp, &braamRamp, &mixRamp })
+        ramp->setRampTime (0.03, sampleRate);
     FilterDesign::peaking (braamPeak.c, sampleRate, 90.0, 0.8, 1.5);
     reset();
 }
