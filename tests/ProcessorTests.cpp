@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 using namespace qtx::test;
 
@@ -17,12 +16,6 @@ float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuff
         for (int i = 0; i < a.getNumSamples(); ++i)
             worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
     return worst;
-}
-
-/** The cabinets' convolution engines take new impulses on a background thread. */
-void letImpulsesLoad()
-{
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
 }
 
 void pumpMessages (int milliseconds)
@@ -81,7 +74,6 @@ TEST (Processor, OutputDoesNotDependOnHowTheHostCutsBlocks)
     {
         QuentarixProcessor processor;
         processor.prepareToPlay (rate, 512);
-        letImpulsesLoad();
         return processInBlocks (processor, input, blocks);
     };
 
@@ -248,7 +240,6 @@ TEST (Processor, NonFiniteInputEntersAsSilence)
 {
     QuentarixProcessor processor;
     processor.prepareToPlay (rate, 256);
-    letImpulsesLoad();
 
     std::vector<float> input (4096, std::numeric_limits<float>::infinity());
     const auto output = processInBlocks (processor, input, { 256 });

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 using namespace qtx::test;
 
@@ -40,8 +39,6 @@ AudioThreadCost processCounting (QuentarixProcessor& processor, int blockSize, i
 
     return cost;
 }
-
-void letImpulsesLoad() { std::this_thread::sleep_for (std::chrono::milliseconds (200)); }
 } // namespace
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhileEverythingSwitches)
@@ -89,7 +86,6 @@ TEST (RealtimeSafety, EveryFactoryPresetPlaysWithoutAllocatingOrLocking)
     {
         processor.presetManager->applyPreset (preset);
         processor.syncCabinetSettings();
-        letImpulsesLoad();
 
         const auto cost = processCounting (processor, 128, 400, [] (int) {});
         EXPECT_EQ (cost.allocations, 0) << processor.presetManager->entries[(size_t) preset].name;
