@@ -141,11 +141,17 @@ bool readImpulseFile (const juce::File& file, juce::AudioBuffer<float>& buffer, 
     if (! (rate >= minImpulseFileRate && rate <= maxImpulseFileRate))
         return false;
 
-    const auto length = std::min ((juce::int64) (maxImpulseSeconds * rate), reader->lengthInSamples);
+    const int channels = reader->numChannels == 0 ? 1 : (int) std::min (reader->numChannels, 2u);
+    auto length = std::min ((juce::int64) (maxImpulseSeconds * rate), reader->lengthInSamples);
+
+    // An uncompressed file holds no more frames than its bytes allow, whatever its header claims;
+    // reading the rest would only fetch silence, one failed read at a time.
+    if (reader->getFormatName() != "FLAC file" && reader->bitsPerSample > 0)
+        length = std::min (length, file.getSize() * 8 / ((juce::int64) reader->bitsPerSample * (juce::int64) std::max (1u, reader->numChannels)));
+
     if (length < minImpulseSamples)
         return false;
 
-    const int channels = reader->numChannels == 0 ? 1 : (int) std::min (reader->numChannels, 2u);
     juce::AudioBuffer<float> samples (channels, (int) length);
     samples.clear();
 

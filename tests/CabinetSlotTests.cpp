@@ -439,7 +439,7 @@ TEST (CabinetSlot, RefusesBadFilesAndKeepsTheLoadedOne)
     }
 }
 
-TEST (CabinetSlot, DeclaredLengthBeyondTheDataLoadsAtMostTwoSecondsOfIt)
+TEST (CabinetSlot, DeclaredLengthBeyondTheDataLoadsOnlyWhatTheFileHolds)
 {
     TempFolder folder;
     const auto file = folder.file ("longheader.wav");
@@ -447,9 +447,9 @@ TEST (CabinetSlot, DeclaredLengthBeyondTheDataLoadsAtMostTwoSecondsOfIt)
 
     CabinetSlot slot;
     ASSERT_TRUE (slot.loadImpulseFile (file));
-    ASSERT_EQ (slot.irBuffer.getNumSamples(), 96000);
+    EXPECT_GE (slot.irBuffer.getNumSamples(), 1000);
+    EXPECT_LE (slot.irBuffer.getNumSamples(), (int) file.getSize() / 2) << "16-bit frames the file can hold";
     EXPECT_GT (slot.irBuffer.getMagnitude (0, 0, 1000), 0.0f);
-    EXPECT_EQ (slot.irBuffer.getMagnitude (0, 1000, 95000), 0.0f);
 }
 
 TEST (CabinetSlot, ModeLoadAndClearChooseTheImpulseInEffect)
