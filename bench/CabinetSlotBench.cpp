@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 
 namespace
@@ -22,14 +23,26 @@ juce::AudioBuffer<float> decayingNoise (int channels, int length)
 void runSlot (benchmark::State& state, qtx::CabinetSlot& slot, int blockSize)
 {
     auto buffer = decayingNoise (2, blockSize);
+    double worst = 0.0;
+
+    // A second of audio first, so the worst block is not the one that warms the caches.
+    for (int played = 0; played < (int) sampleRate; played += blockSize)
+    {
+        slot.process (buffer, blockSize);
+        buffer.applyGain (0.5f);
+    }
 
     for (auto _ : state)
     {
         juce::ScopedNoDenormals noDenormals;
+        const auto start = std::chrono::steady_clock::now();
         slot.process (buffer, blockSize);
+        worst = std::max (worst, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         buffer.applyGain (0.5f);   // keeps the level steady
     }
+
+    state.counters["worst_us"] = worst * 1.0e6;
 
     state.SetItemsProcessed (state.iterations() * blockSize);
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <thread>
 
 namespace
 {
@@ -75,33 +74,11 @@ struct Rig
         settle (sampleRate);
     }
 
-    /** Plays until the convolutions have taken up their impulses, then one more second. */
+    /** One second of audio, so a crossfade to a new impulse is over and the caches are warm. */
     void settle (double sampleRate)
     {
-        const auto deadline = Clock::now() + std::chrono::seconds (5);
-
-        while (Clock::now() < deadline && ! impulsesInPlace())
-        {
-            processBlock();
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-
         for (int played = 0; played < (int) sampleRate; played += buffer.getNumSamples())
             processBlock();
-    }
-
-    bool impulsesInPlace() const
-    {
-        for (const auto& cabinet : processor.cabinets)
-        {
-            if (cabinet.isImpulsePending() || cabinet.convolution.getCurrentIRSize() == 0)
-                return false;
-
-            if (cabinet.isLoadedIRInEffect() && cabinet.convolution.getCurrentIRSize() < cabinet.irBuffer.getNumSamples())
-                return false;
-        }
-
-        return true;
     }
 
     /** One block; returns its wall time in seconds. */

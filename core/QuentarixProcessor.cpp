@@ -222,6 +222,8 @@ float QuentarixProcessor::getCalibrationProgress() const noexcept
 void QuentarixProcessor::timerCallback()
 {
     syncCabinetSettings();
+    for (auto& cabinet : cabinets)
+        cabinet.releaseRetired();
 
     if (calibrationState.load() != 2)
         return;

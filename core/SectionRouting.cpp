@@ -131,7 +131,7 @@ void QuentarixProcessor::resetProcessingState()
     }
 
     for (auto& cabinet : cabinets)
-        cabinet.convolution.reset();
+        cabinet.reset();
 
     gate.enabled = isOn (params.gateOn);
     gate.reset();

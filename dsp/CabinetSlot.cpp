@@ -162,6 +162,31 @@ bool readImpulseFile (const juce::File& file, juce::AudioBuffer<float>& buffer, 
     fileRate = rate;
     return true;
 }
+// A new impulse takes over from the old one over this time, so a swap never clicks.
+constexpr double crossfadeSeconds = 0.05;
+
+/** The impulse resampled to the processing rate. Its gain follows the rate ratio, so a file
+    keeps its level when it holds more or fewer taps per second than are played. */
+juce::AudioBuffer<float> atProcessingRate (const juce::AudioBuffer<float>& impulse, double impulseRate, double rate)
+{
+    if (impulseRate == rate || impulse.getNumSamples() == 0)
+        return impulse;
+
+    const double ratio = impulseRate / rate;
+    auto source = impulse;
+    juce::MemoryAudioSource memory (source, false);
+    juce::ResamplingAudioSource resampler (&memory, false, impulse.getNumChannels());
+
+    const int length = juce::roundToInt (std::max (1.0, impulse.getNumSamples() / ratio));
+    resampler.setResamplingRatio (ratio);
+    resampler.prepareToPlay (length, impulseRate);
+
+    juce::AudioBuffer<float> result (impulse.getNumChannels(), length);
+    resampler.getNextAudioBlock ({ &result, 0, length });
+    result.applyGain ((float) ratio);
+    return result;
+}
+
 } // namespace
 
 const juce::StringArray& CabinetSlot::speakerNames()
@@ -309,19 +334,27 @@ void CabinetSlot::normaliseImpulse (juce::AudioBuffer<float>& impulse, double fs
         impulse.applyGain ((float) (1.0 / level));
 }
 
+CabinetSlot::~CabinetSlot()
+{
+    releaseRetired();
+}
+
 void CabinetSlot::prepare (double newSampleRate, int maxBlockSize, int channels)
 {
     sampleRate = newSampleRate;
     blockSize = std::max (maxBlockSize, 1);
     numChannels = juce::jlimit (1, 2, channels);
 
-    // Nothing processes during prepare, so the new impulse goes straight in; the convolution
-    // builds it while it prepares and plays it from the first block on.
+    // Nothing processes during prepare, so the new impulse goes straight in and plays from
+    // the first block on.
+    fadingOut.reset();
+    fadeRemaining = 0;
     rebuild();
-    loadPendingImpulse();
+    mailbox.take ([this] (ImpulseMailbox::Impulse& next) { convolution = std::move (next); });
 
-    convolution.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels });
-    convolution.reset();
+    fadeLength = std::max (1, juce::roundToInt (crossfadeSeconds * sampleRate));
+    fadeBuffer.setSize (numChannels, blockSize);
+    reset();
     prepared = true;
 }
 
@@ -331,60 +364,126 @@ void CabinetSlot::process (juce::AudioBuffer<float>& buffer, int numSamples) noe
 
     const int channels = std::min (numChannels, buffer.getNumChannels());
     const int total = std::min (numSamples, buffer.getNumSamples());
-    if (channels <= 0 || total <= 0)
+    if (convolution == nullptr || channels <= 0 || total <= 0)
         return;
 
-    // The convolution's own buffers hold one prepared block, so longer calls go in pieces.
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) channels, (size_t) total);
+    // The crossfade buffer holds one prepared block, so longer calls go in pieces.
     for (int start = 0; start < total; start += blockSize)
+        convolve (buffer, start, std::min (blockSize, total - start), channels);
+}
+
+void CabinetSlot::convolve (juce::AudioBuffer<float>& buffer, int start, int length, int channels) noexcept
+{
+    float* out[2] { buffer.getWritePointer (0, start), channels > 1 ? buffer.getWritePointer (1, start) : nullptr };
+    const bool fading = fadingOut != nullptr && fadeRemaining > 0;
+
+    // The fading convolution reads the dry signal before the playing one replaces it.
+    if (fading)
+        fadingOut->process (out[0], fadeBuffer.getWritePointer (0),
+                            channels > 1 ? fadeBuffer.getWritePointer (1) : nullptr, length);
+
+    convolution->process (out[0], out[0], out[1], length);
+
+    if (! fading)
+        return;
+
+    const int fadeStart = fadeRemaining;
+    for (int ch = 0; ch < channels; ++ch)
     {
-        auto piece = block.getSubBlock ((size_t) start, (size_t) std::min (blockSize, total - start));
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (piece));
+        const float* old = fadeBuffer.getReadPointer (ch);
+        int remaining = fadeStart;
+
+        for (int i = 0; i < length && remaining > 0; ++i)
+        {
+            const float oldGain = (float) --remaining / (float) fadeLength;
+            out[ch][i] = old[i] * oldGain + out[ch][i] * (1.0f - oldGain);
+        }
     }
+
+    fadeRemaining = std::max (0, fadeStart - length);
+    if (fadeRemaining == 0)
+        retireFadedConvolution();
+}
+
+void CabinetSlot::reset() noexcept
+{
+    if (convolution != nullptr)
+        convolution->reset();
+
+    fadeRemaining = 0;
+    retireFadedConvolution();
+}
+
+void CabinetSlot::retireFadedConvolution() noexcept
+{
+    // When the message thread has not freed the earlier ones yet, this one waits here silently.
+    for (auto& place : retired)
+    {
+        PartitionedConvolution* expected = nullptr;
+        if (fadingOut != nullptr && place.compare_exchange_strong (expected, fadingOut.get(), std::memory_order_acq_rel))
+            fadingOut.release();
+    }
+}
+
+void CabinetSlot::releaseRetired()
+{
+    for (auto& place : retired)
+        delete place.exchange (nullptr, std::memory_order_acq_rel);
 }
 
 void CabinetSlot::loadPendingImpulse() noexcept
 {
-    mailbox.take ([this] (ImpulseMailbox::Impulse& impulse)
+    // One crossfade at a time: a newer impulse waits until the faded one is handed back.
+    if (fadingOut != nullptr)
     {
-        convolution.loadImpulseResponse (std::move (impulse.buffer), impulse.sampleRate,
-                                         impulse.stereo ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no,
-                                         juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+        if (fadeRemaining > 0)
+            return;
+
+        retireFadedConvolution();
+        if (fadingOut != nullptr)
+            return;
+    }
+
+    mailbox.take ([this] (ImpulseMailbox::Impulse& next)
+    {
+        fadingOut = std::move (convolution);
+        convolution = std::move (next);
+        fadeRemaining = fadingOut != nullptr ? fadeLength : 0;
     });
 }
 
 void CabinetSlot::rebuild()
 {
-    ImpulseMailbox::Impulse impulse;
+    juce::AudioBuffer<float> impulse;
+    double impulseRate = sampleRate;
 
     if (isLoadedIRInEffect())
     {
-        impulse.buffer = irBuffer;
-        impulse.sampleRate = irSampleRate;
+        impulse = irBuffer;
+        impulseRate = irSampleRate;
 
-        if (numChannels == 1 && impulse.buffer.getNumChannels() == 2)
+        if (numChannels == 1 && impulse.getNumChannels() == 2)
         {
-            const int length = impulse.buffer.getNumSamples();
-            impulse.buffer.addFrom (0, 0, impulse.buffer, 1, 0, length);
-            impulse.buffer.applyGain (0, 0, length, 0.5f);
-            impulse.buffer.setSize (1, length, true);
+            const int length = impulse.getNumSamples();
+            impulse.addFrom (0, 0, impulse, 1, 0, length);
+            impulse.applyGain (0, 0, length, 0.5f);
+            impulse.setSize (1, length, true);
         }
     }
     else
     {
-        impulse.buffer = synthesizeImpulse (simSettings, sampleRate);
-        impulse.sampleRate = sampleRate;
+        impulse = synthesizeImpulse (simSettings, sampleRate);
     }
 
     {
         const std::lock_guard<std::mutex> lock (displayMutex);
-        displayImpulse = impulse.buffer;
-        displaySampleRate = impulse.sampleRate;
-        displayLength = impulse.buffer.getNumSamples();
+        displayImpulse = impulse;
+        displaySampleRate = impulseRate;
+        displayLength = impulse.getNumSamples();
     }
 
-    impulse.stereo = impulse.buffer.getNumChannels() == 2 && numChannels == 2;
-    mailbox.post (std::move (impulse));
+    releaseRetired();
+    mailbox.post (std::make_unique<PartitionedConvolution> (atProcessingRate (impulse, impulseRate, sampleRate)));
 }
 
 bool CabinetSlot::loadImpulseFile (const juce::File& file)

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "dsp/ImpulseMailbox.h"
+#include "dsp/PartitionedConvolution.h"
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace qtx
@@ -23,9 +27,9 @@ struct CabSimSettings
 /** One cabinet stage: convolves the amplifier's output with a simulated cabinet impulse
     (SIM) or a loaded impulse file (IR).
 
-    Everything except process runs off the audio thread. New impulses reach the convolution
-    through a wait-free mailbox that process empties, because juce::dsp::Convolution wants
-    its loads on the thread that processes. */
+    Everything except process and reset runs off the audio thread. A new impulse is built into
+    a convolution there and handed over through a wait-free mailbox; process crossfades from the
+    old convolution to the new one, then hands the old one back to be freed off the audio thread. */
 class CabinetSlot
 {
 public:
@@ -46,9 +50,17 @@ public:
     static void normaliseImpulse (juce::AudioBuffer<float>& impulse, double sampleRate);
     static double midBandLevel (const float* samples, int numSamples, double sampleRate);
 
+    CabinetSlot() = default;
+    ~CabinetSlot();
+
     void prepare (double newSampleRate, int maxBlockSize, int channels);
-    /** Audio thread: convolves channels 0..numChannels-1 over numSamples samples in place. */
+    /** Audio thread: convolves channel 0 (the mono amplifier signal) into channels
+        0..numChannels-1 over numSamples samples, in place. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    /** Audio thread: forgets the signal heard so far and ends a crossfade. */
+    void reset() noexcept;
+    /** Frees a convolution the audio thread has finished with. Message thread. */
+    void releaseRetired();
 
     /** Makes the impulse in effect from the mode, file and SIM settings and hands it over. */
     void rebuild();
@@ -61,14 +73,14 @@ public:
     bool isLoadedIRInEffect() const noexcept { return useLoadedIR && irBuffer.getNumSamples() > 0; }
     /** True while a rebuilt impulse waits for the next process call to pick it up. */
     bool isImpulsePending() const noexcept { return mailbox.hasPending(); }
+    /** Length of the impulse playing, at the processing rate. Audio thread. */
+    int getImpulseLength() const noexcept { return convolution != nullptr ? convolution->getImpulseLength() : 0; }
 
     /** The impulse last handed to the convolution, for drawing. */
     juce::AudioBuffer<float> copyImpulseResponse() const;
     juce::String getIRPath() const { return irFile.getFullPathName(); }
     juce::String getIRName() const { return irFile.getFileNameWithoutExtension(); }
 
-    // Zero latency either way; a short uniform head and a coarser tail keep long impulse files cheap.
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 512 } };
     double sampleRate = 48000.0;
     int blockSize = 512;
     int numChannels = 2;
@@ -86,8 +98,17 @@ public:
 
 private:
     void loadPendingImpulse() noexcept;
+    void convolve (juce::AudioBuffer<float>& buffer, int start, int length, int channels) noexcept;
+    void retireFadedConvolution() noexcept;
 
     ImpulseMailbox mailbox;
+    // Audio thread: the convolution playing and, during a crossfade, the one fading out.
+    std::unique_ptr<PartitionedConvolution> convolution, fadingOut;
+    // Two places: the newest post can always be taken, since at most two crossfades end
+    // between the poster freeing these and the audio thread taking it.
+    std::array<std::atomic<PartitionedConvolution*>, 2> retired { nullptr, nullptr };
+    int fadeLength = 1, fadeRemaining = 0;
+    juce::AudioBuffer<float> fadeBuffer;
 };
 
 } // namespace qtx

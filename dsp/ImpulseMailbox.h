@@ -1,28 +1,25 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "dsp/PartitionedConvolution.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace qtx
 {
 
-/** Hands one impulse at a time from the message thread to the audio thread.
+/** Hands one impulse, built into its convolution, at a time from the message thread to the
+    audio thread.
 
     The message thread posts; a newer post replaces an impulse the audio thread has not
     taken yet, so the newest impulse always arrives and a stale one is freed by the poster.
-    The audio thread takes without waiting, and the buffer it takes is moved on, never
+    The audio thread takes without waiting, and the convolution it takes is moved on, never
     freed or allocated there. */
 class ImpulseMailbox
 {
 public:
-    struct Impulse
-    {
-        juce::AudioBuffer<float> buffer;
-        double sampleRate = 0.0;
-        bool stereo = false;
-    };
+    using Impulse = std::unique_ptr<PartitionedConvolution>;
 
     /** Message thread. Waits only while the audio thread is moving an impulse out. */
     void post (Impulse&& impulse)
@@ -42,7 +39,7 @@ public:
     }
 
     /** Audio thread, wait-free: calls receive (Impulse&) when an impulse is waiting, which
-        must move the buffer out. Returns false when there was nothing to take. */
+        must move the convolution out. Returns false when there was nothing to take. */
     template <typename Receive>
     bool take (Receive&& receive) noexcept
     {

@@ -91,18 +91,17 @@ bool writeAudioFile (const juce::File& file, Format format, const juce::AudioBuf
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
-/** Runs silence through the slot while the convolution's loader builds and crossfades in the
-    newest impulse, then clears the convolution's history. */
+/** Runs silence through the slot until the crossfade to the newest impulse is over, then
+    clears the convolution's history. */
 void settle (CabinetSlot& slot)
 {
     juce::AudioBuffer<float> silence (2, slot.blockSize);
-    for (int i = 0; i < 100; ++i)
+    for (int played = 0; played < (int) slot.sampleRate; played += slot.blockSize)
     {
         silence.clear();
         slot.process (silence, slot.blockSize);
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
-    slot.convolution.reset();
+    slot.reset();
 }
 
 /** The slot's response to a unit impulse on every channel, over length samples. */
@@ -305,7 +304,7 @@ TEST (CabinetSlot, PlaysItsImpulseFromTheFirstBlockAtMidBandUnity)
         EXPECT_LT (maxDifference (response.getReadPointer (ch), shown.getReadPointer (0), 4080), 1e-5f) << "channel " << ch;
 
     // A 1 kHz sine comes out at the impulse's gain there, which the normalisation keeps near 0 dB.
-    slot.convolution.reset();
+    slot.reset();
     const int length = 256 * 188;
     juce::AudioBuffer<float> sine (2, length);
     for (int i = 0; i < length; ++i)
@@ -511,6 +510,67 @@ TEST (CabinetSlot, MonoSlotSumsAStereoFileAtHalfGain)
         EXPECT_FLOAT_EQ (shown.getSample (0, i), 0.5f * (slot.irBuffer.getSample (0, i) + slot.irBuffer.getSample (1, i)));
 }
 
+TEST (CabinetSlot, FilesAtOtherRatesKeepTheirMidBandLevel)
+{
+    TempFolder folder;
+
+    for (double fileRate : { 44100.0, 96000.0, 192000.0 })
+    {
+        const auto file = folder.file ("rate.wav");
+        const auto cabinet = CabinetSlot::synthesizeImpulse ({}, fileRate);
+        ASSERT_TRUE (writeAudioFile (file, Format::wav, cabinet, fileRate, 32));
+
+        CabinetSlot slot;
+        slot.prepare (48000.0, 256, 2);
+        slot.setUseLoadedIR (true);
+        ASSERT_TRUE (slot.loadImpulseFile (file));
+        settle (slot);
+
+        // Normalised to unit gain between 200 Hz and 4 kHz at the file's rate: a 1 kHz tone at 48 kHz
+        // comes out near that level, not scaled by the rate ratio.
+        const auto response = impulseResponseOf (slot, 8192);
+        EXPECT_NEAR (gainDbAt (response, 48000.0, 1000.0), gainDbAt (slot.irBuffer, fileRate, 1000.0), 0.3) << fileRate;
+    }
+}
+
+TEST (CabinetSlot, NewImpulseTakesOverWithinTheCrossfadeWithoutAJump)
+{
+    CabinetSlot slot;
+    slot.prepare (48000.0, 64, 2);
+
+    const int length = 48000;
+    juce::AudioBuffer<float> tone (2, length);
+    for (int i = 0; i < length; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            tone.setSample (ch, i, 0.25f * (float) std::sin (2.0 * pi * 220.0 * i / 48000.0));
+    const auto dry = tone;
+
+    const int swapAt = 64 * 188;
+    for (int start = 0; start < length; start += 64)
+    {
+        if (start == swapAt)
+        {
+            slot.simSettings = { 4, 2, 3, 0.0f, 1.0f };
+            slot.rebuild();
+        }
+        juce::AudioBuffer<float> view (tone.getArrayOfWritePointers(), 2, start, 64);
+        slot.process (view, 64);
+    }
+
+    // Steady after 50 ms: the new impulse alone, heard from the swap on.
+    qtx::PartitionedConvolution newest (CabinetSlot::synthesizeImpulse (slot.simSettings, 48000.0));
+    std::vector<float> expected ((size_t) length, 0.0f);
+    newest.process (dry.getReadPointer (0, swapAt), expected.data() + swapAt, nullptr, length - swapAt);
+    const int settled = swapAt + 2400;
+    EXPECT_LT (maxDifference (tone.getReadPointer (0, settled), expected.data() + settled, length - settled), 1e-5f);
+
+    // No step anywhere: sample-to-sample changes stay those of a 220 Hz tone of this level.
+    float largestStep = 0.0f;
+    for (int i = 1; i < length; ++i)
+        largestStep = std::max (largestStep, std::abs (tone.getSample (0, i) - tone.getSample (0, i - 1)));
+    EXPECT_LT (largestStep, 0.05f);
+}
+
 TEST (CabinetSlot, RebuildsWhileTheAudioThreadPlaysKeepTheNewest)
 {
     TempFolder folder;
@@ -567,7 +627,7 @@ TEST (CabinetSlot, RebuildsWhileTheAudioThreadPlaysKeepTheNewest)
     audio.join();
     EXPECT_TRUE (finite.load());
 
-    slot.convolution.reset();
+    slot.reset();
     const auto newest = CabinetSlot::synthesizeImpulse (slot.simSettings, 48000.0);
     const auto response = impulseResponseOf (slot, 4096);
     EXPECT_LT (maxDifference (response.getReadPointer (0), newest.getReadPointer (0), 4080), 1e-5f);

@@ -1,0 +1,274 @@
+#include "dsp/PartitionedConvolution.h"
+
+#include <algorithm>
+
+namespace qtx
+{
+
+namespace
+{
+int partitionsFor (int numTaps, int block) { return numTaps > 0 ? (numTaps + block - 1) / block : 0; }
+
+int impulseChannels (const juce::AudioBuffer<float>& impulse) { return juce::jlimit (1, 2, impulse.getNumChannels()); }
+} // namespace
+
+PartitionedConvolution::Level::Level (int order, int firstTap, int numTaps, const juce::AudioBuffer<float>& impulse, int channels)
+    : block (1 << (order - 1)), bins (block + 1), partitions (partitionsFor (numTaps, block)), fft (order)
+{
+    const int ringSize = std::max (partitions, 1);
+    spectra.resize ((size_t) (channels * partitions * 2 * bins));
+    ringRe.resize ((size_t) (ringSize * bins));
+    ringIm.resize ((size_t) (ringSize * bins));
+    work.resize ((size_t) (4 * block));   // the transforms work in place over 2 * fftSize
+    input.resize ((size_t) block);
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        sumRe[(size_t) ch].resize ((size_t) bins);
+        sumIm[(size_t) ch].resize ((size_t) bins);
+        overlap[(size_t) ch].resize ((size_t) block);
+        output[(size_t) ch].resize ((size_t) block);
+
+        const int available = impulse.getNumChannels() > 0 ? impulse.getNumSamples() : 0;
+        const float* taps = available > 0 ? impulse.getReadPointer (std::min (ch, impulse.getNumChannels() - 1)) : nullptr;
+
+        for (int p = 0; p < partitions; ++p)
+        {
+            std::fill (input.begin(), input.end(), 0.0f);
+            const int start = firstTap + p * block;
+            const int count = std::min ({ block, firstTap + numTaps - start, available - start });
+            if (count > 0)
+                std::copy (taps + start, taps + start + count, input.begin());
+
+            float* re = spectra.data() + (size_t) ((ch * partitions + p) * 2 * bins);
+            transform (input.data(), re, re + bins);
+        }
+    }
+
+    reset();
+}
+
+const float* PartitionedConvolution::Level::impulseRe (int channel, int partition) const noexcept
+{
+    return spectra.data() + (size_t) ((channel * partitions + partition) * 2 * bins);
+}
+
+const float* PartitionedConvolution::Level::impulseIm (int channel, int partition) const noexcept
+{
+    return impulseRe (channel, partition) + bins;
+}
+
+int PartitionedConvolution::Level::ringSlot (int age) const noexcept
+{
+    const int ringSize = std::max (partitions, 1);
+    return (newest - age + ringSize) % ringSize;
+}
+
+void PartitionedConvolution::Level::transform (const float* samples, float* re, float* im) noexcept
+{
+    std::copy (samples, samples + block, work.begin());
+    std::fill (work.begin() + block, work.begin() + 2 * block, 0.0f);
+    fft.performRealOnlyForwardTransform (work.data(), true);
+
+    for (int k = 0; k < bins; ++k)
+    {
+        re[k] = work[(size_t) (2 * k)];
+        im[k] = work[(size_t) (2 * k + 1)];
+    }
+}
+
+void PartitionedConvolution::Level::pushInput (const float* samples) noexcept
+{
+    newest = ringSlot (-1);
+    transform (samples, ringRe.data() + newest * bins, ringIm.data() + newest * bins);
+    heard = std::min (heard + 1, std::max (partitions, 1));
+}
+
+void PartitionedConvolution::Level::accumulate (int channel, int partition, int slot) noexcept
+{
+    const float* __restrict xr = ringRe.data() + slot * bins;
+    const float* __restrict xi = ringIm.data() + slot * bins;
+    const float* __restrict hr = impulseRe (channel, partition);
+    const float* __restrict hi = impulseIm (channel, partition);
+    float* __restrict sr = sumRe[(size_t) channel].data();
+    float* __restrict si = sumIm[(size_t) channel].data();
+
+    for (int k = 0; k < bins; ++k)
+    {
+        sr[k] += xr[k] * hr[k] - xi[k] * hi[k];
+        si[k] += xr[k] * hi[k] + xi[k] * hr[k];
+    }
+}
+
+void PartitionedConvolution::Level::inverse (const float* re, const float* im) noexcept
+{
+    for (int k = 0; k < bins; ++k)
+    {
+        work[(size_t) (2 * k)] = re[k];
+        work[(size_t) (2 * k + 1)] = im[k];
+    }
+
+    fft.performRealOnlyInverseTransform (work.data());
+}
+
+void PartitionedConvolution::Level::reset() noexcept
+{
+    // The input ring keeps its old spectra: `heard` keeps them out of every sum.
+    newest = 0;
+    heard = 0;
+    std::fill (input.begin(), input.end(), 0.0f);
+
+    for (auto* buffers : { &sumRe, &sumIm, &overlap, &output })
+        for (auto& b : *buffers)
+            std::fill (b.begin(), b.end(), 0.0f);
+}
+
+PartitionedConvolution::PartitionedConvolution (const juce::AudioBuffer<float>& impulse)
+    : impulseLength (impulse.getNumChannels() > 0 ? impulse.getNumSamples() : 0),
+      numChannels (impulseChannels (impulse)),
+      head (headOrder, 0, std::clamp (impulseLength, 1, tailOffset), impulse, numChannels),   // an empty impulse plays as one zero tap
+      tail (tailOrder, tailOffset, std::max (0, impulseLength - tailOffset), impulse, numChannels)
+{
+    currentRe.resize ((size_t) head.bins);
+    currentIm.resize ((size_t) head.bins);
+    for (auto& out : pieceOut)
+        out.resize ((size_t) headBlock);
+
+    reset();
+}
+
+void PartitionedConvolution::reset() noexcept
+{
+    head.reset();
+    tail.reset();
+    headPos = tailPos = tailDone = 0;
+}
+
+void PartitionedConvolution::process (const float* input, float* out0, float* out1, int numSamples) noexcept
+{
+    float* outs[2] { out0, out1 };
+
+    for (int done = 0; done < numSamples;)
+    {
+        // Pieces never cross a short block's end, and short blocks tile the long ones.
+        const int n = std::min (numSamples - done, headBlock - headPos);
+
+        processHead (input + done, n);
+        processTail (input + done, n);
+
+        for (int ch = 0; ch < 2; ++ch)
+            if (outs[ch] != nullptr)
+                std::copy_n (pieceOut[(size_t) std::min (ch, numChannels - 1)].data(), n, outs[ch] + done);
+
+        done += n;
+    }
+}
+
+void PartitionedConvolution::processHead (const float* in, int n) noexcept
+{
+    const int start = headPos;
+    std::copy_n (in, n, head.input.begin() + start);
+
+    // The older blocks' share of this block's output is summed once, when the block starts.
+    if (start == 0)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            std::fill (head.sumRe[(size_t) ch].begin(), head.sumRe[(size_t) ch].end(), 0.0f);
+            std::fill (head.sumIm[(size_t) ch].begin(), head.sumIm[(size_t) ch].end(), 0.0f);
+
+            for (int age = 0; age < head.heard && age + 1 < head.partitions; ++age)
+                head.accumulate (ch, age + 1, head.ringSlot (age));
+        }
+    }
+
+    // The block so far, zero-padded, against the first partition: exact for every sample in it.
+    head.transform (head.input.data(), currentRe.data(), currentIm.data());
+    headPos += n;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* hr = head.impulseRe (ch, 0);
+        const float* hi = head.impulseIm (ch, 0);
+        const float* sr = head.sumRe[(size_t) ch].data();
+        const float* si = head.sumIm[(size_t) ch].data();
+
+        for (int k = 0; k < head.bins; ++k)
+        {
+            const float xr = currentRe[(size_t) k], xi = currentIm[(size_t) k];
+            head.work[(size_t) (2 * k)] = sr[k] + xr * hr[k] - xi * hi[k];
+            head.work[(size_t) (2 * k + 1)] = si[k] + xr * hi[k] + xi * hr[k];
+        }
+
+        head.fft.performRealOnlyInverseTransform (head.work.data());
+
+        auto& overlap = head.overlap[(size_t) ch];
+        auto* out = pieceOut[(size_t) ch].data();
+        for (int i = 0; i < n; ++i)
+            out[i] = head.work[(size_t) (start + i)] + overlap[(size_t) (start + i)];
+
+        if (headPos == headBlock)
+            std::copy_n (head.work.begin() + headBlock, headBlock, overlap.begin());
+    }
+
+    if (headPos == headBlock)
+    {
+        head.pushInput (head.input.data());
+        std::fill (head.input.begin(), head.input.end(), 0.0f);
+        headPos = 0;
+    }
+}
+
+void PartitionedConvolution::processTail (const float* in, int n) noexcept
+{
+    if (tail.partitions == 0)
+        return;
+
+    const int start = tailPos;
+    std::copy_n (in, n, tail.input.begin() + start);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto& output = tail.output[(size_t) ch];
+        auto* out = pieceOut[(size_t) ch].data();
+        for (int i = 0; i < n; ++i)
+            out[i] += output[(size_t) (start + i)];
+    }
+
+    tailPos += n;
+
+    // This block's share of the spectral sum, in proportion to the samples it covers.
+    const int used = std::min (tail.heard, tail.partitions);
+    accumulateTail ((used * tailPos + tailBlock - 1) / tailBlock);
+
+    if (tailPos < tailBlock)
+        return;
+
+    // The sum is complete: it is the next block's output. Then this block joins the inputs.
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto c = (size_t) ch;
+        tail.inverse (tail.sumRe[c].data(), tail.sumIm[c].data());
+
+        for (int i = 0; i < tailBlock; ++i)
+        {
+            tail.output[c][(size_t) i] = tail.work[(size_t) i] + tail.overlap[c][(size_t) i];
+            tail.overlap[c][(size_t) i] = tail.work[(size_t) (tailBlock + i)];
+        }
+
+        std::fill (tail.sumRe[c].begin(), tail.sumRe[c].end(), 0.0f);
+        std::fill (tail.sumIm[c].begin(), tail.sumIm[c].end(), 0.0f);
+    }
+
+    tail.pushInput (tail.input.data());
+    tailPos = tailDone = 0;
+}
+
+void PartitionedConvolution::accumulateTail (int upTo) noexcept
+{
+    for (; tailDone < upTo; ++tailDone)
+        for (int ch = 0; ch < numChannels; ++ch)
+            tail.accumulate (ch, tailDone, tail.ringSlot (tailDone));
+}
+
+} // namespace qtx

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+namespace qtx
+{
+
+/** Zero-latency convolution of one input with a one- or two-channel impulse at an even cost
+    per sample.
+
+    The first tailOffset taps run in short partitions, transformed on every call. The rest run
+    in long partitions; because they start two long blocks late, the spectral sum a long block
+    needs can be gathered bit by bit during the block before it is heard, so no call pays for
+    a whole long partition's work at once (which is what makes a 2-second impulse glitch at
+    small buffer sizes when the long partitions are summed in one go).
+
+    The constructor allocates everything; reset and process never allocate or lock. */
+class PartitionedConvolution
+{
+public:
+    static constexpr int headOrder = 7;
+    static constexpr int headBlock = 1 << (headOrder - 1);
+    static constexpr int tailOrder = 11;
+    static constexpr int tailBlock = 1 << (tailOrder - 1);
+    static constexpr int tailOffset = 2 * tailBlock;
+
+    /** Takes the first two channels of impulse. */
+    explicit PartitionedConvolution (const juce::AudioBuffer<float>& impulse);
+
+    int getImpulseLength() const noexcept { return impulseLength; }
+    int getNumChannels() const noexcept { return numChannels; }
+
+    /** Forgets all input heard so far. */
+    void reset() noexcept;
+
+    /** Convolves numSamples of input with each impulse channel. out1 may be null; with a mono
+        impulse it receives the same result as out0. input may be out0. */
+    void process (const float* input, float* out0, float* out1, int numSamples) noexcept;
+
+private:
+    /** Transforms and spectra of one partition size. Spectra are kept split (real parts,
+        then imaginary parts) so the multiply-accumulate runs over plain float arrays. */
+    struct Level
+    {
+        Level (int order, int firstTap, int numTaps, const juce::AudioBuffer<float>& impulse, int channels);
+
+        const float* impulseRe (int channel, int partition) const noexcept;
+        const float* impulseIm (int channel, int partition) const noexcept;
+        /** Ring slot of the input spectrum `age` blocks older than the newest. */
+        int ringSlot (int age) const noexcept;
+
+        /** Zero-pads block samples to the transform size and stores their spectrum in re/im. */
+        void transform (const float* samples, float* re, float* im) noexcept;
+        /** Makes the newest ring slot the spectrum of block samples. */
+        void pushInput (const float* samples) noexcept;
+        /** sumRe/sumIm += input spectrum in ring slot * impulse partition. */
+        void accumulate (int channel, int partition, int slot) noexcept;
+        /** Inverse transform of re/im into work (fftSize samples). */
+        void inverse (const float* re, const float* im) noexcept;
+        void reset() noexcept;
+
+        int block, bins, partitions;
+        juce::dsp::FFT fft;
+        std::vector<float> spectra;       // [channel][partition] real parts, then imaginary parts
+        std::vector<float> ringRe, ringIm; // input spectra of the latest blocks
+        int newest = 0, heard = 0;        // newest ring slot; blocks heard since reset (capped)
+        std::vector<float> work;          // transform scratch, 2 * fftSize
+        std::vector<float> input;         // the block being collected
+        std::array<std::vector<float>, 2> sumRe, sumIm, overlap, output;
+    };
+
+    void processHead (const float* input, int n) noexcept;
+    void processTail (const float* input, int n) noexcept;
+    void accumulateTail (int upTo) noexcept;
+
+    int impulseLength = 0;
+    int numChannels = 1;
+    Level head, tail;
+    int headPos = 0, tailPos = 0, tailDone = 0;
+    std::vector<float> currentRe, currentIm; // spectrum of the head block so far
+    std::array<std::vector<float>, 2> pieceOut;
+};
+
+} // namespace qtx

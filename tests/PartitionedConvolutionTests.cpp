@@ -1,0 +1,138 @@
+#include "dsp/PartitionedConvolution.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+using qtx::PartitionedConvolution;
+
+std::vector<float> noise (int n, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    std::vector<float> x ((size_t) n);
+    for (auto& v : x)
+        v = uniform (random);
+    return x;
+}
+
+/** A decaying noise impulse, different on each channel. */
+juce::AudioBuffer<float> impulseOf (int channels, int length)
+{
+    juce::AudioBuffer<float> impulse (channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const auto taps = noise (length, 7u + (unsigned) ch);
+        for (int i = 0; i < length; ++i)
+            impulse.setSample (ch, i, taps[(size_t) i] * std::exp (-3.0f * (float) i / (float) length));
+    }
+    return impulse;
+}
+
+std::vector<double> directConvolution (const float* h, int taps, const std::vector<float>& x)
+{
+    std::vector<double> y (x.size(), 0.0);
+    for (size_t n = 0; n < x.size(); ++n)
+        for (int k = 0; k < taps && (size_t) k <= n; ++k)
+            y[n] += (double) h[k] * x[n - (size_t) k];
+    return y;
+}
+
+/** Runs input through in calls whose lengths cycle through pattern; in place when asked. */
+std::array<std::vector<float>, 2> run (PartitionedConvolution& convolution, const std::vector<float>& input,
+                                       const std::vector<int>& pattern, bool inPlace)
+{
+    std::array<std::vector<float>, 2> out { input, std::vector<float> (input.size()) };
+    std::vector<float> in = input;
+    size_t call = 0;
+
+    for (int start = 0; start < (int) input.size(); ++call)
+    {
+        const int n = std::min (pattern[call % pattern.size()], (int) input.size() - start);
+        const float* source = inPlace ? out[0].data() + start : in.data() + start;
+        convolution.process (source, out[0].data() + start, out[1].data() + start, n);
+        start += n;
+    }
+
+    return out;
+}
+
+struct Case
+{
+    int length;
+    int channels;
+    std::vector<int> calls;
+    bool inPlace;
+};
+
+class PartitionedConvolutionCase : public ::testing::TestWithParam<Case> {};
+
+// Lengths around the head/tail seam and the partition edges; call lengths that straddle them.
+TEST_P (PartitionedConvolutionCase, MatchesDirectConvolution)
+{
+    const auto& c = GetParam();
+    const auto impulse = impulseOf (c.channels, c.length);
+    const auto input = noise (4 * PartitionedConvolution::tailOffset + 3000, 3);
+
+    PartitionedConvolution convolution (impulse);
+    EXPECT_EQ (convolution.getImpulseLength(), c.length);
+    const auto out = run (convolution, input, c.calls, c.inPlace);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const int source = std::min (ch, c.channels - 1);
+        const auto expected = directConvolution (impulse.getReadPointer (source), c.length, input);
+        double scale = 0.0, worst = 0.0;
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            scale = std::max (scale, std::abs (expected[i]));
+            worst = std::max (worst, std::abs (expected[i] - out[(size_t) ch][i]));
+        }
+        EXPECT_LT (worst, 2e-6 * scale + 1e-7) << "channel " << ch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Impulses, PartitionedConvolutionCase, ::testing::Values (
+    Case { 1, 1, { 64 }, false },
+    Case { 63, 2, { 1, 7, 100, 33 }, false },
+    Case { PartitionedConvolution::tailOffset, 1, { 64 }, true },
+    Case { PartitionedConvolution::tailOffset + 1, 2, { 512 }, false },
+    Case { PartitionedConvolution::tailOffset + 3 * PartitionedConvolution::tailBlock + 17, 2, { 1, 7, 100, 33 }, true },
+    Case { 4 * PartitionedConvolution::tailOffset + 5, 1, { 2053, 64, 31 }, false }),
+    [] (const ::testing::TestParamInfo<Case>& info)
+    {
+        return std::to_string (info.param.length) + "taps_" + std::to_string (info.param.channels) + "ch_"
+             + std::to_string (info.param.calls.front()) + (info.param.inPlace ? "_inPlace" : "");
+    });
+
+TEST (PartitionedConvolution, ResetForgetsEverythingHeard)
+{
+    const auto impulse = impulseOf (2, 3 * PartitionedConvolution::tailOffset);
+    const auto first = noise (7000, 11), second = noise (9000, 12);
+
+    PartitionedConvolution used (impulse);
+    run (used, first, { 100 }, false);
+    used.reset();
+    const auto afterReset = run (used, second, { 64 }, false);
+
+    PartitionedConvolution fresh (impulse);
+    const auto expected = run (fresh, second, { 64 }, false);
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (afterReset[(size_t) ch], expected[(size_t) ch]) << "channel " << ch;
+}
+
+TEST (PartitionedConvolution, EmptyImpulseIsSilent)
+{
+    PartitionedConvolution convolution (juce::AudioBuffer<float> {});
+    const auto out = run (convolution, noise (300, 1), { 64 }, true);
+    for (const auto& channel : out)
+        for (float v : channel)
+            EXPECT_EQ (v, 0.0f);
+}
+
+} // namespace
