@@ -91,7 +91,7 @@ void QuentarixProcessor::applyBlockSettings (BlockContext& context)
     // Switched on from silence: no old tail of slot B may sound.
     const bool cabBOn = isOn (params.cabBOn);
     if (cabBOn && ! previousCabBOn && cabBRamp.current <= 0.0f)
-        cabinets[1].reset();
+        resetCabinetB();
     previousCabBOn = cabBOn;
     cabBRamp.setTarget (cabBOn ? 1.0f : 0.0f);
 

@@ -169,6 +169,7 @@ private:
     void resetProcessingState();
     void setCabinetGainTargets (bool snap);
     void resetOctaveLayer();
+    void resetCabinetB();
 
     // Block processing.
     void processFullyBypassed (juce::AudioBuffer<float>& buffer, int numIn, int numOut, int n);

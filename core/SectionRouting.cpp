@@ -121,6 +121,14 @@ void QuentarixProcessor::resetOctaveLayer()
     octaveHighPassState = 0.0;
 }
 
+void QuentarixProcessor::resetCabinetB()
+{
+    // A quarter of a long block after slot A, so the two slots, and a crossfade in either,
+    // do not finish their long blocks in the same call.
+    constexpr int block = qtx::PartitionedConvolution::tailBlock;
+    cabinets[1].reset ((cabinets[0].getTailPhase() + block / 4) % block);
+}
+
 void QuentarixProcessor::resetProcessingState()
 {
     const auto ampSettings = makeAmpSettings();
@@ -130,8 +138,8 @@ void QuentarixProcessor::resetProcessingState()
         amp.reset();
     }
 
-    for (auto& cabinet : cabinets)
-        cabinet.reset();
+    cabinets[0].reset();
+    resetCabinetB();
 
     gate.enabled = isOn (params.gateOn);
     gate.reset();

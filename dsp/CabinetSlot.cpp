@@ -405,10 +405,10 @@ void CabinetSlot::convolve (juce::AudioBuffer<float>& buffer, int start, int len
         retireFadedConvolution();
 }
 
-void CabinetSlot::reset() noexcept
+void CabinetSlot::reset (int tailPhase) noexcept
 {
     if (convolution != nullptr)
-        convolution->reset();
+        convolution->reset (tailPhase);
 
     fadeRemaining = 0;
     retireFadedConvolution();
@@ -446,6 +446,10 @@ void CabinetSlot::loadPendingImpulse() noexcept
 
     mailbox.take ([this] (ImpulseMailbox::Impulse& next)
     {
+        // Half a long block apart, the two convolutions never both finish one in the same call.
+        if (convolution != nullptr)
+            next->reset ((convolution->getTailPhase() + PartitionedConvolution::tailBlock / 2) % PartitionedConvolution::tailBlock);
+
         fadingOut = std::move (convolution);
         convolution = std::move (next);
         fadeRemaining = fadingOut != nullptr ? fadeLength : 0;

@@ -57,8 +57,11 @@ public:
     /** Audio thread: convolves channel 0 (the mono amplifier signal) into channels
         0..numChannels-1 over numSamples samples, in place. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    /** Audio thread: forgets the signal heard so far and ends a crossfade. */
-    void reset() noexcept;
+    /** Audio thread: forgets the signal heard so far and ends a crossfade. tailPhase places
+        the convolution's long blocks (see PartitionedConvolution::reset). */
+    void reset (int tailPhase = 0) noexcept;
+    /** Audio thread: where the playing convolution is in its long block. */
+    int getTailPhase() const noexcept { return convolution != nullptr ? convolution->getTailPhase() : 0; }
     /** Frees a convolution the audio thread has finished with. Message thread. */
     void releaseRetired();
 

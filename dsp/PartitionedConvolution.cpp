@@ -13,13 +13,20 @@ int impulseChannels (const juce::AudioBuffer<float>& impulse) { return juce::jli
 } // namespace
 
 PartitionedConvolution::Level::Level (int order, int firstTap, int numTaps, const juce::AudioBuffer<float>& impulse, int channels)
-    : block (1 << (order - 1)), bins (block + 1), partitions (partitionsFor (numTaps, block)), fft (order)
+    : block (1 << (order - 1)), bins (block + 1), partitions (partitionsFor (numTaps, block)), halfFft (order - 1)
 {
+    for (int k = 0; k < bins; ++k)
+        twiddles.push_back (std::polar (1.0f, (float) (-juce::MathConstants<double>::pi * k / block)));
+    packed.resize ((size_t) block);
+    unpacked.resize ((size_t) block);
+    mixRe.resize ((size_t) bins);
+    mixIm.resize ((size_t) bins);
+
     const int ringSize = std::max (partitions, 1);
     spectra.resize ((size_t) (channels * partitions * 2 * bins));
     ringRe.resize ((size_t) (ringSize * bins));
     ringIm.resize ((size_t) (ringSize * bins));
-    work.resize ((size_t) (4 * block));   // the transforms work in place over 2 * fftSize
+    work.resize ((size_t) (2 * block));
     input.resize ((size_t) block);
 
     for (int ch = 0; ch < channels; ++ch)
@@ -66,14 +73,22 @@ int PartitionedConvolution::Level::ringSlot (int age) const noexcept
 
 void PartitionedConvolution::Level::transform (const float* samples, float* re, float* im) noexcept
 {
-    std::copy (samples, samples + block, work.begin());
-    std::fill (work.begin() + block, work.begin() + 2 * block, 0.0f);
-    fft.performRealOnlyForwardTransform (work.data(), true);
+    // Block samples zero-padded to fftSize: even samples as real parts, odd ones as imaginary.
+    for (int n = 0; n < block; ++n)
+        packed[(size_t) n] = 2 * n < block ? juce::dsp::Complex<float> (samples[2 * n], samples[2 * n + 1])
+                                           : juce::dsp::Complex<float>();
+
+    halfFft.perform (packed.data(), unpacked.data(), false);
 
     for (int k = 0; k < bins; ++k)
     {
-        re[k] = work[(size_t) (2 * k)];
-        im[k] = work[(size_t) (2 * k + 1)];
+        const auto z = unpacked[(size_t) (k % block)];
+        const auto mirror = std::conj (unpacked[(size_t) ((block - k) % block)]);
+        const auto even = (z + mirror) * 0.5f;
+        const auto odd = (z - mirror) * juce::dsp::Complex<float> (0.0f, -0.5f);
+        const auto x = even + twiddles[(size_t) k] * odd;
+        re[k] = x.real();
+        im[k] = x.imag();
     }
 }
 
@@ -102,13 +117,22 @@ void PartitionedConvolution::Level::accumulate (int channel, int partition, int 
 
 void PartitionedConvolution::Level::inverse (const float* re, const float* im) noexcept
 {
-    for (int k = 0; k < bins; ++k)
+    for (int k = 0; k < block; ++k)
     {
-        work[(size_t) (2 * k)] = re[k];
-        work[(size_t) (2 * k + 1)] = im[k];
+        const juce::dsp::Complex<float> x (re[k], im[k]);
+        const juce::dsp::Complex<float> mirror (re[block - k], -im[block - k]);
+        const auto even = (x + mirror) * 0.5f;
+        const auto odd = (x - mirror) * std::conj (twiddles[(size_t) k]) * 0.5f;
+        packed[(size_t) k] = even + juce::dsp::Complex<float> (-odd.imag(), odd.real());
     }
 
-    fft.performRealOnlyInverseTransform (work.data());
+    halfFft.perform (packed.data(), unpacked.data(), true);
+
+    for (int n = 0; n < block; ++n)
+    {
+        work[(size_t) (2 * n)] = unpacked[(size_t) n].real();
+        work[(size_t) (2 * n + 1)] = unpacked[(size_t) n].imag();
+    }
 }
 
 void PartitionedConvolution::Level::reset() noexcept
@@ -137,11 +161,13 @@ PartitionedConvolution::PartitionedConvolution (const juce::AudioBuffer<float>& 
     reset();
 }
 
-void PartitionedConvolution::reset() noexcept
+void PartitionedConvolution::reset (int tailPhase) noexcept
 {
     head.reset();
     tail.reset();
-    headPos = tailPos = tailDone = 0;
+    headPos = tailDone = 0;
+    tailPos = juce::jlimit (0, tailBlock - headBlock, tailPhase) / headBlock * headBlock;
+    tailInputWaiting = false;
 }
 
 void PartitionedConvolution::process (const float* input, float* out0, float* out1, int numSamples) noexcept
@@ -196,11 +222,11 @@ void PartitionedConvolution::processHead (const float* in, int n) noexcept
         for (int k = 0; k < head.bins; ++k)
         {
             const float xr = currentRe[(size_t) k], xi = currentIm[(size_t) k];
-            head.work[(size_t) (2 * k)] = sr[k] + xr * hr[k] - xi * hi[k];
-            head.work[(size_t) (2 * k + 1)] = si[k] + xr * hi[k] + xi * hr[k];
+            head.mixRe[(size_t) k] = sr[k] + xr * hr[k] - xi * hi[k];
+            head.mixIm[(size_t) k] = si[k] + xr * hi[k] + xi * hr[k];
         }
 
-        head.fft.performRealOnlyInverseTransform (head.work.data());
+        head.inverse (head.mixRe.data(), head.mixIm.data());
 
         auto& overlap = head.overlap[(size_t) ch];
         auto* out = pieceOut[(size_t) ch].data();
@@ -224,6 +250,14 @@ void PartitionedConvolution::processTail (const float* in, int n) noexcept
     if (tail.partitions == 0)
         return;
 
+    // The long block completed by the previous piece joins the inputs now, so the piece that
+    // completed it did not pay for this transform as well as the inverse ones.
+    if (tailInputWaiting)
+    {
+        tail.pushInput (tail.input.data());
+        tailInputWaiting = false;
+    }
+
     const int start = tailPos;
     std::copy_n (in, n, tail.input.begin() + start);
 
@@ -244,7 +278,7 @@ void PartitionedConvolution::processTail (const float* in, int n) noexcept
     if (tailPos < tailBlock)
         return;
 
-    // The sum is complete: it is the next block's output. Then this block joins the inputs.
+    // The sum is complete: it is the next block's output.
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const auto c = (size_t) ch;
@@ -260,7 +294,7 @@ void PartitionedConvolution::processTail (const float* in, int n) noexcept
         std::fill (tail.sumIm[c].begin(), tail.sumIm[c].end(), 0.0f);
     }
 
-    tail.pushInput (tail.input.data());
+    tailInputWaiting = true;
     tailPos = tailDone = 0;
 }
 

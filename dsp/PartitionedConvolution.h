@@ -33,8 +33,13 @@ public:
     int getImpulseLength() const noexcept { return impulseLength; }
     int getNumChannels() const noexcept { return numChannels; }
 
-    /** Forgets all input heard so far. */
-    void reset() noexcept;
+    /** Forgets all input heard so far. The long blocks then start tailPhase samples in
+        (rounded down to a short block), so convolutions started together can be kept from
+        finishing their long blocks in the same call. */
+    void reset (int tailPhase = 0) noexcept;
+
+    /** Where in its long block this convolution is, in samples. */
+    int getTailPhase() const noexcept { return tailPos; }
 
     /** Convolves numSamples of input with each impulse channel. out1 may be null; with a mono
         impulse it receives the same result as out0. input may be out0. */
@@ -58,16 +63,19 @@ private:
         void pushInput (const float* samples) noexcept;
         /** sumRe/sumIm += input spectrum in ring slot * impulse partition. */
         void accumulate (int channel, int partition, int slot) noexcept;
-        /** Inverse transform of re/im into work (fftSize samples). */
+        /** Inverse transform of re/im into work (fftSize samples). Both transforms run as a
+            complex transform of half the size over the even and odd samples. */
         void inverse (const float* re, const float* im) noexcept;
         void reset() noexcept;
 
         int block, bins, partitions;
-        juce::dsp::FFT fft;
+        juce::dsp::FFT halfFft;
+        std::vector<juce::dsp::Complex<float>> twiddles, packed, unpacked;
         std::vector<float> spectra;       // [channel][partition] real parts, then imaginary parts
         std::vector<float> ringRe, ringIm; // input spectra of the latest blocks
         int newest = 0, heard = 0;        // newest ring slot; blocks heard since reset (capped)
-        std::vector<float> work;          // transform scratch, 2 * fftSize
+        std::vector<float> work;          // time-domain samples of the last inverse transform
+        std::vector<float> mixRe, mixIm;  // a spectrum being put together for the inverse
         std::vector<float> input;         // the block being collected
         std::array<std::vector<float>, 2> sumRe, sumIm, overlap, output;
     };
@@ -80,6 +88,7 @@ private:
     int numChannels = 1;
     Level head, tail;
     int headPos = 0, tailPos = 0, tailDone = 0;
+    bool tailInputWaiting = false;          // the last long block still to be transformed
     std::vector<float> currentRe, currentIm; // spectrum of the head block so far
     std::array<std::vector<float>, 2> pieceOut;
 };

@@ -67,6 +67,7 @@ struct Case
     int channels;
     std::vector<int> calls;
     bool inPlace;
+    int tailPhase = 0;
 };
 
 class PartitionedConvolutionCase : public ::testing::TestWithParam<Case> {};
@@ -80,6 +81,7 @@ TEST_P (PartitionedConvolutionCase, MatchesDirectConvolution)
 
     PartitionedConvolution convolution (impulse);
     EXPECT_EQ (convolution.getImpulseLength(), c.length);
+    convolution.reset (c.tailPhase);
     const auto out = run (convolution, input, c.calls, c.inPlace);
 
     for (int ch = 0; ch < 2; ++ch)
@@ -102,11 +104,14 @@ INSTANTIATE_TEST_SUITE_P (Impulses, PartitionedConvolutionCase, ::testing::Value
     Case { PartitionedConvolution::tailOffset, 1, { 64 }, true },
     Case { PartitionedConvolution::tailOffset + 1, 2, { 512 }, false },
     Case { PartitionedConvolution::tailOffset + 3 * PartitionedConvolution::tailBlock + 17, 2, { 1, 7, 100, 33 }, true },
-    Case { 4 * PartitionedConvolution::tailOffset + 5, 1, { 2053, 64, 31 }, false }),
+    Case { PartitionedConvolution::tailOffset + 3 * PartitionedConvolution::tailBlock + 17, 2, { 64 }, false, 512 },
+    Case { 4 * PartitionedConvolution::tailOffset + 5, 1, { 2053, 64, 31 }, false },
+    Case { 4 * PartitionedConvolution::tailOffset + 5, 1, { 1, 7, 100, 33 }, true, 960 }),
     [] (const ::testing::TestParamInfo<Case>& info)
     {
         return std::to_string (info.param.length) + "taps_" + std::to_string (info.param.channels) + "ch_"
-             + std::to_string (info.param.calls.front()) + (info.param.inPlace ? "_inPlace" : "");
+             + std::to_string (info.param.calls.front()) + (info.param.inPlace ? "_inPlace" : "")
+             + "_phase" + std::to_string (info.param.tailPhase);
     });
 
 TEST (PartitionedConvolution, ResetForgetsEverythingHeard)
