@@ -25,12 +25,6 @@ double onePole (double fs, double f)
     return a;
 }
 
-void advanceAngle (double& phase, double increment)
-{
-    phase += increment;
-    if (phase >= twoPi)
-        phase -= twoPi;
-}
 } // namespace
 
 void CityPedal::prepare (double newSampleRate)
@@ -43,8 +37,8 @@ void CityPedal::prepare (double newSampleRate)
     slowRelease = timeCoefficient (4.2, sampleRate);
 
     FilterDesign::highShelf (shelf.c, sampleRate, 3000.0, 0.7071, 5.0);
-    humIncrement = twoPi * 50.0 / sampleRate;
-    whineIncrement = twoPi * 7830.0 / sampleRate;
+    humOscillator.setStep (twoPi * 50.0 / sampleRate);
+    whineOscillator.setStep (twoPi * 7830.0 / sampleRate);
     crackleDecay = timeCoefficient (0.0018, sampleRate);
     hissHighPass = onePole (sampleRate, 2600.0);
     hissLowPass = onePole (sampleRate, 11000.0);
@@ -68,7 +62,8 @@ void CityPedal::reset()
     e1 = e2 = 0.0f;
     ladderStates = {};
     feedback = 0.0;
-    whinePhase = humPhase = 0.0;
+    humOscillator.setPhase (0.0);
+    whineOscillator.setPhase (0.0);
     crackle = 0.0f;
     hissPreviousInput = hissHighOutput = hissLowOutput = 0.0;
     rain.clear();
@@ -150,6 +145,9 @@ void CityPedal::process (float* samples, int numSamples)
         samples[i] = out;
     }
 
+    humOscillator.renormalise();
+    whineOscillator.renormalise();
+
     cutoffDisplay = std::clamp ((float) std::log2 (lastCutoff / 60.0) / 8.2f, 0.0f, 1.0f);
     sweepLamp = std::clamp (std::max (0.4f * e1, sweepValue), 0.0f, 1.0f);
     humLevel = std::clamp (25.0f * peakAmbience, 0.0f, 1.0f);
@@ -178,8 +176,8 @@ float CityPedal::nextUniform()
 
 float CityPedal::ambience (float x, float hum, float rainAmount)
 {
-    advanceAngle (humPhase, humIncrement);
-    const auto s = (float) std::sin (humPhase);
+    humOscillator.advance();
+    const auto s = (float) humOscillator.sine();
     const float buzz = (std::abs (s) - 0.6366f) * 1.6f; // rectified 50 Hz without its mean
     const float amount = hum * hum * 0.07f * (0.78f * std::min (0.6f * e2 + e1, 1.0f) + 0.22f);
 
@@ -194,7 +192,7 @@ float CityPedal::ambience (float x, float hum, float rainAmount)
     }
     crackle *= crackleDecay;
 
-    advanceAngle (whinePhase, whineIncrement);
+    whineOscillator.advance();
 
     const double w = 2.0 * nextUniform() - 1.0;
     hissHighOutput = hissHighPass * (hissHighOutput + w - hissPreviousInput);
@@ -202,7 +200,7 @@ float CityPedal::ambience (float x, float hum, float rainAmount)
     hissLowOutput = hissHighOutput + (hissLowOutput - hissHighOutput) * hissLowPass;
     const auto hiss = (float) hissLowOutput;
 
-    const float rainNoise = (0.06f * (float) std::sin (whinePhase) + 0.9f * hiss + 1.4f * crackle) * rainAmount * 1.3f;
+    const float rainNoise = (0.06f * (float) whineOscillator.sine() + 0.9f * hiss + 1.4f * crackle) * rainAmount * 1.3f;
     const float mains = (0.45f * buzz + 0.55f * s + 2.2f * humResonator.band) * (1.0f - rainAmount);
     return (rainNoise + mains) * amount;
 }

@@ -3,6 +3,7 @@
 #include "dsp/DelayLine.h"
 #include "dsp/FilterDesign.h"
 #include "dsp/LinearSmoother.h"
+#include "dsp/QuadratureOscillator.h"
 #include "dsp/KUnitFilters.h"
 
 #include <array>
@@ -64,8 +65,7 @@ private:
     StateVariableFilter rain;
     Biquad shelf;
 
-    double humPhase = 0.0, humIncrement = 0.0;
-    double whinePhase = 0.0, whineIncrement = 0.0;
+    QuadratureOscillator humOscillator, whineOscillator;
     uint32_t noiseState = 792433; // fixed seed, kept across resets
     float crackle = 0.0f, crackleDecay = 0.0f;
     double hissHighPass = 0.0, hissPreviousInput = 0.0, hissHighOutput = 0.0;

@@ -38,11 +38,9 @@ float Doubler::Voice::process (float x, double sampleRate) noexcept
 {
     ring[(size_t) writePos] = x;
 
-    const double lfo = 0.6 * std::sin (phase1) + 0.4 * std::sin (phase2);
-    phase1 += increment1;
-    phase2 += increment2;
-    if (phase1 > twoPi) phase1 -= twoPi;
-    if (phase2 > twoPi) phase2 -= twoPi;
+    const double lfo = 0.6 * lfo1.sine() + 0.4 * lfo2.sine();
+    lfo1.advance();
+    lfo2.advance();
 
     const float y = shelf.process (readCubic ((baseDelayMs + depthMs * lfo) * 0.001 * sampleRate));
 
@@ -63,8 +61,8 @@ void Doubler::Voice::write (const float* input, int numSamples) noexcept
             writePos = 0;
     }
 
-    phase1 = std::fmod (phase1 + numSamples * increment1, twoPi);
-    phase2 = std::fmod (phase2 + numSamples * increment2, twoPi);
+    lfo1.skip (numSamples);
+    lfo2.skip (numSamples);
 }
 
 void Doubler::prepare (double newSampleRate)
@@ -78,10 +76,10 @@ void Doubler::prepare (double newSampleRate)
         voice.ring.assign ((size_t) ringSize, 0.0f);
         voice.baseDelayMs = voiceSettings[i].baseDelayMs;
         voice.depthMs = voiceSettings[i].depthMs;
-        voice.increment1 = twoPi * voiceSettings[i].rate1 / sampleRate;
-        voice.increment2 = twoPi * voiceSettings[i].rate2 / sampleRate;
-        voice.phase1 = 1.7 * i;
-        voice.phase2 = 0.6 * i;
+        voice.lfo1.setStep (twoPi * voiceSettings[i].rate1 / sampleRate);
+        voice.lfo2.setStep (twoPi * voiceSettings[i].rate2 / sampleRate);
+        voice.lfo1.setPhase (1.7 * i);
+        voice.lfo2.setPhase (0.6 * i);
     }
 
     // The left voice a touch darker, the right a touch thinner, so they differ in colour as well.
@@ -130,6 +128,12 @@ void Doubler::process (float* left, float* right, int numSamples)
         const float norm = 1.0f / std::sqrt (dry * dry + m * m);
         left[i] = (m * y0 + dry * dryLeft) * norm;
         right[i] = (m * y1 + dry * dryRight) * norm;
+    }
+
+    for (auto& voice : voices)
+    {
+        voice.lfo1.renormalise();
+        voice.lfo2.renormalise();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "dsp/FilterDesign.h"
 #include "dsp/LinearSmoother.h"
+#include "dsp/QuadratureOscillator.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,8 +30,7 @@ public:
         int32_t writePos = 0;
         double baseDelayMs = 10.0;
         double depthMs = 1.0;
-        double phase1 = 0.0, increment1 = 0.0;
-        double phase2 = 0.0, increment2 = 0.0;
+        QuadratureOscillator lfo1, lfo2;
         Biquad shelf;
 
         /** Catmull-Rom read delaySamples behind the newest sample. */

@@ -49,7 +49,7 @@ void writeRecorded (juce::AudioBuffer<float>& ring, int& writeIndex, int& record
 /** sin^2 (pi p): the grain window. */
 float hannWindow (float progress)
 {
-    const float s = (float) std::sin (juce::MathConstants<double>::pi * std::clamp (progress, 0.0f, 1.0f));
+    const float s = std::sin (juce::MathConstants<float>::pi * std::clamp (progress, 0.0f, 1.0f));
     return s * s;
 }
 } // namespace

@@ -13,12 +13,8 @@ int impulseChannels (const juce::AudioBuffer<float>& impulse) { return juce::jli
 } // namespace
 
 PartitionedConvolution::Level::Level (int order, int firstTap, int numTaps, const juce::AudioBuffer<float>& impulse, int channels)
-    : block (1 << (order - 1)), bins (block + 1), partitions (partitionsFor (numTaps, block)), halfFft (order - 1)
+    : block (1 << (order - 1)), bins (block + 1), partitions (partitionsFor (numTaps, block)), fft (order)
 {
-    for (int k = 0; k < bins; ++k)
-        twiddles.push_back (std::polar (1.0f, (float) (-juce::MathConstants<double>::pi * k / block)));
-    packed.resize ((size_t) block);
-    unpacked.resize ((size_t) block);
     mixRe.resize ((size_t) bins);
     mixIm.resize ((size_t) bins);
 
@@ -73,23 +69,7 @@ int PartitionedConvolution::Level::ringSlot (int age) const noexcept
 
 void PartitionedConvolution::Level::transform (const float* samples, float* re, float* im) noexcept
 {
-    // Block samples zero-padded to fftSize: even samples as real parts, odd ones as imaginary.
-    for (int n = 0; n < block; ++n)
-        packed[(size_t) n] = 2 * n < block ? juce::dsp::Complex<float> (samples[2 * n], samples[2 * n + 1])
-                                           : juce::dsp::Complex<float>();
-
-    halfFft.perform (packed.data(), unpacked.data(), false);
-
-    for (int k = 0; k < bins; ++k)
-    {
-        const auto z = unpacked[(size_t) (k % block)];
-        const auto mirror = std::conj (unpacked[(size_t) ((block - k) % block)]);
-        const auto even = (z + mirror) * 0.5f;
-        const auto odd = (z - mirror) * juce::dsp::Complex<float> (0.0f, -0.5f);
-        const auto x = even + twiddles[(size_t) k] * odd;
-        re[k] = x.real();
-        im[k] = x.imag();
-    }
+    fft.forward (samples, block, re, im);
 }
 
 void PartitionedConvolution::Level::pushInput (const float* samples) noexcept
@@ -117,22 +97,7 @@ void PartitionedConvolution::Level::accumulate (int channel, int partition, int 
 
 void PartitionedConvolution::Level::inverse (const float* re, const float* im) noexcept
 {
-    for (int k = 0; k < block; ++k)
-    {
-        const juce::dsp::Complex<float> x (re[k], im[k]);
-        const juce::dsp::Complex<float> mirror (re[block - k], -im[block - k]);
-        const auto even = (x + mirror) * 0.5f;
-        const auto odd = (x - mirror) * std::conj (twiddles[(size_t) k]) * 0.5f;
-        packed[(size_t) k] = even + juce::dsp::Complex<float> (-odd.imag(), odd.real());
-    }
-
-    halfFft.perform (packed.data(), unpacked.data(), true);
-
-    for (int n = 0; n < block; ++n)
-    {
-        work[(size_t) (2 * n)] = unpacked[(size_t) n].real();
-        work[(size_t) (2 * n + 1)] = unpacked[(size_t) n].imag();
-    }
+    fft.inverse (re, im, work.data());
 }
 
 void PartitionedConvolution::Level::reset() noexcept

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/RealFft.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <vector>
@@ -63,14 +65,12 @@ private:
         void pushInput (const float* samples) noexcept;
         /** sumRe/sumIm += input spectrum in ring slot * impulse partition. */
         void accumulate (int channel, int partition, int slot) noexcept;
-        /** Inverse transform of re/im into work (fftSize samples). Both transforms run as a
-            complex transform of half the size over the even and odd samples. */
+        /** Inverse transform of re/im into work (fftSize samples). */
         void inverse (const float* re, const float* im) noexcept;
         void reset() noexcept;
 
         int block, bins, partitions;
-        juce::dsp::FFT halfFft;
-        std::vector<juce::dsp::Complex<float>> twiddles, packed, unpacked;
+        RealFft fft;
         std::vector<float> spectra;       // [channel][partition] real parts, then imaginary parts
         std::vector<float> ringRe, ringIm; // input spectra of the latest blocks
         int newest = 0, heard = 0;        // newest ring slot; blocks heard since reset (capped)

@@ -35,11 +35,12 @@ struct PitchShifter
         if (phaseB >= 1.0)
             phaseB -= 1.0;
 
-        const float sinA = (float) std::sin (juce::MathConstants<double>::pi * phase);
-        const float sinB = (float) std::sin (juce::MathConstants<double>::pi * phaseB);
+        // The taps are half a sweep apart, so B's weight sin² (pi phaseB) is cos² (pi phase).
+        const float sinA = std::sin (juce::MathConstants<float>::pi * (float) phase);
+        const float weightA = sinA * sinA;
         const float tapA = line.readLinear (window * phase + 1.0);
         const float tapB = line.readLinear (window * phaseB + 1.0);
-        return tapA * sinA * sinA + tapB * sinB * sinB;
+        return tapA * weightA + tapB * (1.0f - weightA);
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/RealFft.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,13 +59,13 @@ public:
 
 private:
     double sampleRate = 48000.0;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    std::unique_ptr<RealFft> fft;
     std::vector<float> window;
     std::vector<float> input;
     std::vector<float> output;
     std::vector<float> work;
     std::vector<float> magnitude;
-    std::vector<float> phase;
+    std::vector<float> binRe, binIm;
     int writePos = 0;
     int hopCounter = 0;
     int readPos = 0;
