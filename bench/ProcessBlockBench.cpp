@@ -7,7 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <numeric>
+#include <vector>
 
 namespace
 {
@@ -131,10 +134,14 @@ void switchingRender (benchmark::State& state)
     constexpr int blockSize = 64, blocksPerSecond = 750, seconds = 60;
     const auto& presets = qtx::getFactoryPresets();
 
+    const double budget = 0.3 * blockSize / sampleRate;
+    std::vector<double> times;
+    times.reserve ((size_t) (seconds * blocksPerSecond));
+
     for (auto _ : state)
     {
         Rig rig (0, sampleRate, blockSize);
-        double worst = 0.0, total = 0.0;
+        times.clear();
 
         for (int second = 0; second < seconds; ++second)
         {
@@ -148,16 +155,17 @@ void switchingRender (benchmark::State& state)
                 p.loadImpulseFile (1, longImpulseFile());
 
             for (int b = 0; b < blocksPerSecond; ++b)
-            {
-                const double t = rig.processBlock();
-                worst = std::max (worst, t);
-                total += t;
-            }
+                times.push_back (rig.processBlock());
         }
 
-        state.SetIterationTime (total);
-        state.counters["worst_us"] = worst * 1.0e6;
-        state.counters["budget_us"] = 0.3 * blockSize / sampleRate * 1.0e6;
+        // Besides the worst block, how many blocks missed the budget and the 99.9th percentile:
+        // on a shared machine a single block can be preempted, which says nothing of the code.
+        state.SetIterationTime (std::accumulate (times.begin(), times.end(), 0.0));
+        state.counters["budget_us"] = budget * 1.0e6;
+        state.counters["over_budget"] = (double) std::count_if (times.begin(), times.end(), [&] (double t) { return t > budget; });
+        std::sort (times.begin(), times.end());
+        state.counters["worst_us"] = times.back() * 1.0e6;
+        state.counters["p999_us"] = times[times.size() * 999 / 1000] * 1.0e6;
     }
 }
 
