@@ -125,8 +125,7 @@ void QuentarixProcessor::resetCabinetB()
 {
     // A quarter of a long block after slot A, so the two slots, and a crossfade in either,
     // do not finish their long blocks in the same call.
-    constexpr int block = qtx::PartitionedConvolution::tailBlock;
-    cabinets[1].reset ((cabinets[0].getTailPhase() + block / 4) % block);
+    cabinets[1].reset (cabinets[0].getTailPhase() + cabinets[1].getTailBlock() / 4);
 }
 
 void QuentarixProcessor::resetProcessingState()

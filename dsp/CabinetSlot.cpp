@@ -448,7 +448,7 @@ void CabinetSlot::loadPendingImpulse() noexcept
     {
         // Half a long block apart, the two convolutions never both finish one in the same call.
         if (convolution != nullptr)
-            next->reset ((convolution->getTailPhase() + PartitionedConvolution::tailBlock / 2) % PartitionedConvolution::tailBlock);
+            next->reset (convolution->getTailPhase() + next->getTailBlock() / 2);
 
         fadingOut = std::move (convolution);
         convolution = std::move (next);

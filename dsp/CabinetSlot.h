@@ -62,6 +62,7 @@ public:
     void reset (int tailPhase = 0) noexcept;
     /** Audio thread: where the playing convolution is in its long block. */
     int getTailPhase() const noexcept { return convolution != nullptr ? convolution->getTailPhase() : 0; }
+    int getTailBlock() const noexcept { return convolution != nullptr ? convolution->getTailBlock() : 1; }
     /** Frees a convolution the audio thread has finished with. Message thread. */
     void releaseRetired();
 

@@ -1,6 +1,7 @@
 #include "dsp/PartitionedConvolution.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qtx
 {
@@ -112,11 +113,34 @@ void PartitionedConvolution::Level::reset() noexcept
             std::fill (b.begin(), b.end(), 0.0f);
 }
 
+int PartitionedConvolution::tailOrderFor (int impulseLength)
+{
+    // Complex multiply-adds per sample: the head's partitions, the tail's partitions and, when
+    // there is a tail, its three transforms per long block. Long blocks stop at 1024 samples,
+    // since the call that finishes one pays for its inverse transforms.
+    auto cost = [impulseLength] (int order)
+    {
+        const int block = 1 << (order - 1);
+        const double head = std::ceil (std::min (impulseLength, 2 * block) / (double) headBlock);
+        const int tailTaps = impulseLength - 2 * block;
+        if (tailTaps <= 0)
+            return head;
+        return head + std::ceil (tailTaps / (double) block) + 1.5 * (order - 1) + 3.0;
+    };
+
+    int best = 9;
+    for (int order = 10; order <= 11; ++order)
+        if (cost (order) < cost (best))
+            best = order;
+    return best;
+}
+
 PartitionedConvolution::PartitionedConvolution (const juce::AudioBuffer<float>& impulse)
     : impulseLength (impulse.getNumChannels() > 0 ? impulse.getNumSamples() : 0),
       numChannels (impulseChannels (impulse)),
-      head (headOrder, 0, std::clamp (impulseLength, 1, tailOffset), impulse, numChannels),   // an empty impulse plays as one zero tap
-      tail (tailOrder, tailOffset, std::max (0, impulseLength - tailOffset), impulse, numChannels)
+      tailBlock (1 << (tailOrderFor (impulseLength) - 1)),
+      head (headOrder, 0, std::clamp (impulseLength, 1, 2 * tailBlock), impulse, numChannels),   // an empty impulse plays as one zero tap
+      tail (tailOrderFor (impulseLength), 2 * tailBlock, std::max (0, impulseLength - 2 * tailBlock), impulse, numChannels)
 {
     currentRe.resize ((size_t) head.bins);
     currentIm.resize ((size_t) head.bins);
@@ -131,7 +155,7 @@ void PartitionedConvolution::reset (int tailPhase) noexcept
     head.reset();
     tail.reset();
     headPos = tailDone = 0;
-    tailPos = juce::jlimit (0, tailBlock - headBlock, tailPhase) / headBlock * headBlock;
+    tailPos = (tailPhase % tailBlock + tailBlock) % tailBlock / headBlock * headBlock;
     tailInputWaiting = false;
 }
 

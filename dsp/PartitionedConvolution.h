@@ -13,8 +13,8 @@ namespace qtx
 /** Zero-latency convolution of one input with a one- or two-channel impulse at an even cost
     per sample.
 
-    The first tailOffset taps run in short partitions, transformed on every call. The rest run
-    in long partitions; because they start two long blocks late, the spectral sum a long block
+    The first two long blocks' worth of taps run in short partitions, transformed on every call.
+    The rest run in long partitions; because they start two long blocks late, the spectral sum a long block
     needs can be gathered bit by bit during the block before it is heard, so no call pays for
     a whole long partition's work at once (which is what makes a 2-second impulse glitch at
     small buffer sizes when the long partitions are summed in one go).
@@ -25,19 +25,22 @@ class PartitionedConvolution
 public:
     static constexpr int headOrder = 7;
     static constexpr int headBlock = 1 << (headOrder - 1);
-    static constexpr int tailOrder = 11;
-    static constexpr int tailBlock = 1 << (tailOrder - 1);
-    static constexpr int tailOffset = 2 * tailBlock;
+
+    /** The transform order of the long partitions that costs least per sample for an impulse
+        of this length: short impulses want short long blocks, long ones longer. */
+    static int tailOrderFor (int impulseLength);
 
     /** Takes the first two channels of impulse. */
     explicit PartitionedConvolution (const juce::AudioBuffer<float>& impulse);
 
     int getImpulseLength() const noexcept { return impulseLength; }
+    /** Length of the long partitions; the head covers the first two of them. */
+    int getTailBlock() const noexcept { return tailBlock; }
     int getNumChannels() const noexcept { return numChannels; }
 
-    /** Forgets all input heard so far. The long blocks then start tailPhase samples in
-        (rounded down to a short block), so convolutions started together can be kept from
-        finishing their long blocks in the same call. */
+    /** Forgets all input heard so far. The long blocks then start tailPhase samples in (modulo
+        the long block, rounded down to a short block), so convolutions started together can be
+        kept from finishing their long blocks in the same call. */
     void reset (int tailPhase = 0) noexcept;
 
     /** Where in its long block this convolution is, in samples. */
@@ -86,6 +89,7 @@ private:
 
     int impulseLength = 0;
     int numChannels = 1;
+    int tailBlock;
     Level head, tail;
     int headPos = 0, tailPos = 0, tailDone = 0;
     bool tailInputWaiting = false;          // the last long block still to be transformed

@@ -77,7 +77,7 @@ TEST_P (PartitionedConvolutionCase, MatchesDirectConvolution)
 {
     const auto& c = GetParam();
     const auto impulse = impulseOf (c.channels, c.length);
-    const auto input = noise (4 * PartitionedConvolution::tailOffset + 3000, 3);
+    const auto input = noise (12000, 3);
 
     PartitionedConvolution convolution (impulse);
     EXPECT_EQ (convolution.getImpulseLength(), c.length);
@@ -98,15 +98,19 @@ TEST_P (PartitionedConvolutionCase, MatchesDirectConvolution)
     }
 }
 
+// Lengths that get long blocks of 256 (512, 4080), 512 (513, 8193, 9000) and 1024 samples (20000),
+// with call lengths and starting phases that cross the head/tail seam and the partition edges.
 INSTANTIATE_TEST_SUITE_P (Impulses, PartitionedConvolutionCase, ::testing::Values (
     Case { 1, 1, { 64 }, false },
     Case { 63, 2, { 1, 7, 100, 33 }, false },
-    Case { PartitionedConvolution::tailOffset, 1, { 64 }, true },
-    Case { PartitionedConvolution::tailOffset + 1, 2, { 512 }, false },
-    Case { PartitionedConvolution::tailOffset + 3 * PartitionedConvolution::tailBlock + 17, 2, { 1, 7, 100, 33 }, true },
-    Case { PartitionedConvolution::tailOffset + 3 * PartitionedConvolution::tailBlock + 17, 2, { 64 }, false, 512 },
-    Case { 4 * PartitionedConvolution::tailOffset + 5, 1, { 2053, 64, 31 }, false },
-    Case { 4 * PartitionedConvolution::tailOffset + 5, 1, { 1, 7, 100, 33 }, true, 960 }),
+    Case { 512, 1, { 64 }, true },
+    Case { 513, 2, { 512 }, false },
+    Case { 4080, 2, { 1, 7, 100, 33 }, true },
+    Case { 4080, 2, { 64 }, false, 192 },
+    Case { 8193, 1, { 2053, 64, 31 }, false },
+    Case { 8193, 1, { 1, 7, 100, 33 }, true, 448 },
+    Case { 9000, 2, { 64 }, false, 960 },
+    Case { 20000, 2, { 1, 7, 100, 33 }, false, 960 }),
     [] (const ::testing::TestParamInfo<Case>& info)
     {
         return std::to_string (info.param.length) + "taps_" + std::to_string (info.param.channels) + "ch_"
@@ -116,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P (Impulses, PartitionedConvolutionCase, ::testing::Value
 
 TEST (PartitionedConvolution, ResetForgetsEverythingHeard)
 {
-    const auto impulse = impulseOf (2, 3 * PartitionedConvolution::tailOffset);
+    const auto impulse = impulseOf (2, 6000);
     const auto first = noise (7000, 11), second = noise (9000, 12);
 
     PartitionedConvolution used (impulse);
