@@ -16,6 +16,18 @@ namespace
     constexpr int at (int row, int column) noexcept { return row * AmpCircuitModel::numNodes + column; }
 } // namespace
 
+void AmpCircuitModel::setComponents (const AmpVoicing& voicing) noexcept
+{
+    c1 = voicing.toneC1;
+    c2 = voicing.toneC2;
+    c3 = voicing.toneC3;
+    r1 = voicing.toneR1;
+    r2 = voicing.toneR2;
+    r3 = voicing.toneR3;
+    r4 = voicing.toneR4;
+    dirty = true;
+}
+
 void AmpCircuitModel::design() noexcept
 {
     if (! dirty)

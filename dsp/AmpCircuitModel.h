@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/AmpVoicing.h"
+
 #include <array>
 
 namespace qtx
@@ -23,6 +25,9 @@ public:
 
     /** Gauss-Jordan inversion with partial pivoting of a row-major 5 x 5 matrix into inverse. */
     void solve (const Matrix& matrix) noexcept;
+
+    /** Takes the channel's capacitors and resistors; marks the circuit dirty. */
+    void setComponents (const AmpVoicing& voicing) noexcept;
 
     /** One sample through the circuit; returns the output node's voltage. */
     float processSample (float input) noexcept;

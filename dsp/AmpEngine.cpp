@@ -227,13 +227,7 @@ void AmpEngine::designStages()
     postPeakOn = std::abs (voicing.postPeakDb) > 0.01f;
 
     // The tone-stack pots stay at a fixed voicing position; the tone knobs drive their own filters.
-    toneStack.c1 = voicing.toneC1;
-    toneStack.c2 = voicing.toneC2;
-    toneStack.c3 = voicing.toneC3;
-    toneStack.r1 = voicing.toneR1;
-    toneStack.r2 = voicing.toneR2;
-    toneStack.r3 = voicing.toneR3;
-    toneStack.r4 = voicing.toneR4;
+    toneStack.setComponents (voicing);
     toneStack.sampleRate = os;
     toneStack.treble = 0.6;
     toneStack.middle = 0.55;

@@ -50,7 +50,6 @@ public:
     static void normaliseImpulse (juce::AudioBuffer<float>& impulse, double sampleRate);
     static double midBandLevel (const float* samples, int numSamples, double sampleRate);
 
-    CabinetSlot() = default;
     ~CabinetSlot();
 
     void prepare (double newSampleRate, int maxBlockSize, int channels);

@@ -16,9 +16,6 @@ int impulseChannels (const juce::AudioBuffer<float>& impulse) { return juce::jli
 PartitionedConvolution::Level::Level (int order, int firstTap, int numTaps, const juce::AudioBuffer<float>& impulse, int channels)
     : block (1 << (order - 1)), bins (block + 1), partitions (partitionsFor (numTaps, block)), fft (order)
 {
-    mixRe.resize ((size_t) bins);
-    mixIm.resize ((size_t) bins);
-
     const int ringSize = std::max (partitions, 1);
     spectra.resize ((size_t) (channels * partitions * 2 * bins));
     ringRe.resize ((size_t) (ringSize * bins));
@@ -31,7 +28,6 @@ PartitionedConvolution::Level::Level (int order, int firstTap, int numTaps, cons
         sumRe[(size_t) ch].resize ((size_t) bins);
         sumIm[(size_t) ch].resize ((size_t) bins);
         overlap[(size_t) ch].resize ((size_t) block);
-        output[(size_t) ch].resize ((size_t) block);
 
         const int available = impulse.getNumChannels() > 0 ? impulse.getNumSamples() : 0;
         const float* taps = available > 0 ? impulse.getReadPointer (std::min (ch, impulse.getNumChannels() - 1)) : nullptr;
@@ -108,7 +104,7 @@ void PartitionedConvolution::Level::reset() noexcept
     heard = 0;
     std::fill (input.begin(), input.end(), 0.0f);
 
-    for (auto* buffers : { &sumRe, &sumIm, &overlap, &output })
+    for (auto* buffers : { &sumRe, &sumIm, &overlap })
         for (auto& b : *buffers)
             std::fill (b.begin(), b.end(), 0.0f);
 }
@@ -138,14 +134,17 @@ int PartitionedConvolution::tailOrderFor (int impulseLength)
 PartitionedConvolution::PartitionedConvolution (const juce::AudioBuffer<float>& impulse)
     : impulseLength (impulse.getNumChannels() > 0 ? impulse.getNumSamples() : 0),
       numChannels (impulseChannels (impulse)),
-      tailBlock (1 << (tailOrderFor (impulseLength) - 1)),
-      head (headOrder, 0, std::clamp (impulseLength, 1, 2 * tailBlock), impulse, numChannels),   // an empty impulse plays as one zero tap
-      tail (tailOrderFor (impulseLength), 2 * tailBlock, std::max (0, impulseLength - 2 * tailBlock), impulse, numChannels)
+      tailOrder (tailOrderFor (impulseLength)),
+      // The head covers two long blocks: 1 << tailOrder taps. An empty impulse plays as one zero tap.
+      head (headOrder, 0, std::clamp (impulseLength, 1, 1 << tailOrder), impulse, numChannels),
+      tail (tailOrder, 1 << tailOrder, std::max (0, impulseLength - (1 << tailOrder)), impulse, numChannels)
 {
-    currentRe.resize ((size_t) head.bins);
-    currentIm.resize ((size_t) head.bins);
+    for (auto* spectrum : { &currentRe, &currentIm, &mixRe, &mixIm })
+        spectrum->resize ((size_t) head.bins);
     for (auto& out : pieceOut)
         out.resize ((size_t) headBlock);
+    for (int ch = 0; ch < numChannels; ++ch)
+        tailOutput[(size_t) ch].resize ((size_t) tail.block);
 
     reset();
 }
@@ -154,8 +153,10 @@ void PartitionedConvolution::reset (int tailPhase) noexcept
 {
     head.reset();
     tail.reset();
+    for (auto& output : tailOutput)
+        std::fill (output.begin(), output.end(), 0.0f);
     headPos = tailDone = 0;
-    tailPos = (tailPhase % tailBlock + tailBlock) % tailBlock / headBlock * headBlock;
+    tailPos = (tailPhase % tail.block + tail.block) % tail.block / headBlock * headBlock;
     tailInputWaiting = false;
 }
 
@@ -211,11 +212,11 @@ void PartitionedConvolution::processHead (const float* in, int n) noexcept
         for (int k = 0; k < head.bins; ++k)
         {
             const float xr = currentRe[(size_t) k], xi = currentIm[(size_t) k];
-            head.mixRe[(size_t) k] = sr[k] + xr * hr[k] - xi * hi[k];
-            head.mixIm[(size_t) k] = si[k] + xr * hi[k] + xi * hr[k];
+            mixRe[(size_t) k] = sr[k] + xr * hr[k] - xi * hi[k];
+            mixIm[(size_t) k] = si[k] + xr * hi[k] + xi * hr[k];
         }
 
-        head.inverse (head.mixRe.data(), head.mixIm.data());
+        head.inverse (mixRe.data(), mixIm.data());
 
         auto& overlap = head.overlap[(size_t) ch];
         auto* out = pieceOut[(size_t) ch].data();
@@ -252,7 +253,7 @@ void PartitionedConvolution::processTail (const float* in, int n) noexcept
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const auto& output = tail.output[(size_t) ch];
+        const auto& output = tailOutput[(size_t) ch];
         auto* out = pieceOut[(size_t) ch].data();
         for (int i = 0; i < n; ++i)
             out[i] += output[(size_t) (start + i)];
@@ -262,9 +263,9 @@ void PartitionedConvolution::processTail (const float* in, int n) noexcept
 
     // This block's share of the spectral sum, in proportion to the samples it covers.
     const int used = std::min (tail.heard, tail.partitions);
-    accumulateTail ((used * tailPos + tailBlock - 1) / tailBlock);
+    accumulateTail ((used * tailPos + tail.block - 1) / tail.block);
 
-    if (tailPos < tailBlock)
+    if (tailPos < tail.block)
         return;
 
     // The sum is complete: it is the next block's output.
@@ -273,10 +274,10 @@ void PartitionedConvolution::processTail (const float* in, int n) noexcept
         const auto c = (size_t) ch;
         tail.inverse (tail.sumRe[c].data(), tail.sumIm[c].data());
 
-        for (int i = 0; i < tailBlock; ++i)
+        for (int i = 0; i < tail.block; ++i)
         {
-            tail.output[c][(size_t) i] = tail.work[(size_t) i] + tail.overlap[c][(size_t) i];
-            tail.overlap[c][(size_t) i] = tail.work[(size_t) (tailBlock + i)];
+            tailOutput[c][(size_t) i] = tail.work[(size_t) i] + tail.overlap[c][(size_t) i];
+            tail.overlap[c][(size_t) i] = tail.work[(size_t) (tail.block + i)];
         }
 
         std::fill (tail.sumRe[c].begin(), tail.sumRe[c].end(), 0.0f);

@@ -35,7 +35,7 @@ public:
 
     int getImpulseLength() const noexcept { return impulseLength; }
     /** Length of the long partitions; the head covers the first two of them. */
-    int getTailBlock() const noexcept { return tailBlock; }
+    int getTailBlock() const noexcept { return tail.block; }
     int getNumChannels() const noexcept { return numChannels; }
 
     /** Forgets all input heard so far. The long blocks then start tailPhase samples in (modulo
@@ -78,9 +78,8 @@ private:
         std::vector<float> ringRe, ringIm; // input spectra of the latest blocks
         int newest = 0, heard = 0;        // newest ring slot; blocks heard since reset (capped)
         std::vector<float> work;          // time-domain samples of the last inverse transform
-        std::vector<float> mixRe, mixIm;  // a spectrum being put together for the inverse
         std::vector<float> input;         // the block being collected
-        std::array<std::vector<float>, 2> sumRe, sumIm, overlap, output;
+        std::array<std::vector<float>, 2> sumRe, sumIm, overlap;
     };
 
     void processHead (const float* input, int n) noexcept;
@@ -89,11 +88,13 @@ private:
 
     int impulseLength = 0;
     int numChannels = 1;
-    int tailBlock;
+    int tailOrder;
     Level head, tail;
     int headPos = 0, tailPos = 0, tailDone = 0;
     bool tailInputWaiting = false;          // the last long block still to be transformed
     std::vector<float> currentRe, currentIm; // spectrum of the head block so far
+    std::vector<float> mixRe, mixIm;         // a head spectrum being put together for the inverse
+    std::array<std::vector<float>, 2> tailOutput; // the long partitions' share of this long block
     std::array<std::vector<float>, 2> pieceOut;
 };
 

@@ -75,13 +75,7 @@ double nodalGain (const qtx::AmpVoicing& v, const Pots& pots, double frequency)
 double modelGain (const qtx::AmpVoicing& v, const Pots& pots, double rate, double frequency)
 {
     qtx::AmpCircuitModel model;
-    model.c1 = v.toneC1;
-    model.c2 = v.toneC2;
-    model.c3 = v.toneC3;
-    model.r1 = v.toneR1;
-    model.r2 = v.toneR2;
-    model.r3 = v.toneR3;
-    model.r4 = v.toneR4;
+    model.setComponents (v);
     model.sampleRate = rate;
     model.treble = pots.treble;
     model.middle = pots.middle;
