@@ -45,13 +45,7 @@ void QuentarixProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuentarixProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    constexpr int headerBytes = 8; // magic and text length
-    if (sizeInBytes <= headerBytes
-        || qtx::hasInnerProcessingInstruction (juce::String::fromUTF8 (static_cast<const char*> (data) + headerBytes,
-                                                                         sizeInBytes - headerBytes)))
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = qtx::parseOutsideBinaryXml (data, sizeInBytes);
 
     // The root tag is compared without regard to case.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))

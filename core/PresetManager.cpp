@@ -77,8 +77,13 @@ juce::ValueTree PresetManager::readPresetFile (const juce::File& file)
     if (! isRegularFileWithin (file, maxFileBytes))
         return {};
 
-    // Parsed from text so that no DTD or external entity can make the parser open another file.
-    if (auto xml = parseOutsideXml (file.loadFileAsString()))
+    // Parsed from the bytes so that no DTD or external entity can make the parser open another file.
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    if (auto xml = parseOutsideXml (bytes.getData(), bytes.getSize()))
         return juce::ValueTree::fromXml (*xml);
 
     return {};

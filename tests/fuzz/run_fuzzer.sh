@@ -7,7 +7,8 @@ set -euo pipefail
 target="$1"; kind="$2"; seconds="$3"
 data="$(cd "$(dirname "$0")/.." && pwd)/data"
 corpus="$(mktemp -d)"
-trap 'rm -rf "$corpus"' EXIT
+artifacts="$(mktemp -d)"
+trap 'rm -rf "$corpus" "$artifacts"' EXIT
 
 case "$kind" in
     state)  cp "$data"/*.bin "$corpus"/ ;;
@@ -21,5 +22,12 @@ esac
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-exec "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-     -print_final_stats=1 "$corpus"
+status=0
+"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" || status=$?
+
+# The input that failed, printed last so it survives in a shortened log.
+for input in "$artifacts"/*; do
+    [ -f "$input" ] && echo "failing input $(basename "$input") as base64: $(base64 -w0 "$input")"
+done
+exit "$status"
