@@ -147,7 +147,11 @@ bool readImpulseFile (const juce::File& file, juce::AudioBuffer<float>& buffer, 
     // An uncompressed file holds no more frames than its bytes allow, whatever its header claims;
     // reading the rest would only fetch silence, one failed read at a time.
     if (reader->getFormatName() != "FLAC file" && reader->bitsPerSample > 0)
-        length = std::min (length, file.getSize() * 8 / ((juce::int64) reader->bitsPerSample * (juce::int64) std::max (1u, reader->numChannels)));
+    {
+        // In floating point: a damaged header can claim billions of channels and bits.
+        const double bitsPerFrame = (double) reader->bitsPerSample * (double) std::max (1u, reader->numChannels);
+        length = std::min (length, (juce::int64) ((double) file.getSize() * 8.0 / bitsPerFrame));
+    }
 
     if (length < minImpulseSamples)
         return false;

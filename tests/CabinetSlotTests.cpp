@@ -378,19 +378,25 @@ INSTANTIATE_TEST_SUITE_P (Files, CabinetFileCases, ::testing::Values (
     FileCase { "stereo16.flac", Format::flac, 2, 16, 44100.0, 100000, 2, 88200 }),
     [] (const auto& testCase) { return juce::File::createLegalFileName (testCase.param.name).replaceCharacter ('.', '_').toStdString(); });
 
-/** Writes a valid 16-bit mono WAV and overwrites four bytes at offset into one of its chunks. */
-void writePatchedWav (const juce::File& file, const char* chunk, size_t offset, juce::uint32 value)
+/** Writes a valid 16-bit mono file and overwrites bytes at offset into one of its chunks. */
+void writePatchedFile (const juce::File& file, Format format, const char* chunk, size_t offset,
+                       const std::vector<juce::uint8>& patch)
 {
-    ASSERT_TRUE (writeAudioFile (file, Format::wav, makeImpulse (1, 1000), 48000.0, 16));
+    ASSERT_TRUE (writeAudioFile (file, format, makeImpulse (1, 1000), 48000.0, 16));
     juce::MemoryBlock data;
     ASSERT_TRUE (file.loadFileAsData (data));
     auto* bytes = static_cast<juce::uint8*> (data.getData());
     const auto* found = std::search (bytes, bytes + data.getSize(), chunk, chunk + 4);
-    ASSERT_LT (found + offset + 4, bytes + data.getSize());
-    auto* at = bytes + (found - bytes) + offset;
-    for (size_t i = 0; i < 4; ++i)
-        at[i] = (juce::uint8) (value >> (8 * i));
+    ASSERT_LT (found + offset + patch.size(), bytes + data.getSize());
+    std::copy (patch.begin(), patch.end(), bytes + (found - bytes) + offset);
     ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+}
+
+/** A WAV file with a little-endian field of one of its chunks overwritten. */
+void writePatchedWav (const juce::File& file, const char* chunk, size_t offset, juce::uint32 value)
+{
+    writePatchedFile (file, Format::wav, chunk, offset,
+                      { (juce::uint8) value, (juce::uint8) (value >> 8), (juce::uint8) (value >> 16), (juce::uint8) (value >> 24) });
 }
 
 TEST (CabinetSlot, RefusesBadFilesAndKeepsTheLoadedOne)
@@ -423,12 +429,15 @@ TEST (CabinetSlot, RefusesBadFilesAndKeepsTheLoadedOne)
     writePatchedWav (slowRate, "fmt ", 12, 1000);    // sample rate
     const auto fastRate = folder.file ("rate1m.wav");
     writePatchedWav (fastRate, "fmt ", 12, 1000000);
+    const auto absurdFrame = folder.file ("frame.aiff");
+    // 65535 channels and -32 bits per sample, which the reader turns into huge unsigned counts
+    writePatchedFile (absurdFrame, Format::aiff, "COMM", 8, { 0xff, 0xff, 0, 0, 0x03, 0xe8, 0xff, 0xe0 });
 
     const auto huge = folder.file ("huge.wav");
     ASSERT_TRUE (good.copyFileTo (huge));
     ASSERT_EQ (truncate (huge.getFullPathName().toRawUTF8(), 65 * 1024 * 1024), 0);   // sparse
 
-    for (const auto& bad : { empty, text, directory, fifo, nanFile, slowRate, fastRate, huge,
+    for (const auto& bad : { empty, text, directory, fifo, nanFile, slowRate, fastRate, absurdFrame, huge,
                              folder.file ("missing.wav"), juce::File() })
     {
         EXPECT_FALSE (slot.loadImpulseFile (bad)) << bad.getFileName();
