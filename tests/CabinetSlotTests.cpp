@@ -432,12 +432,16 @@ TEST (CabinetSlot, RefusesBadFilesAndKeepsTheLoadedOne)
     const auto absurdFrame = folder.file ("frame.aiff");
     // 65535 channels and -32 bits per sample, which the reader turns into huge unsigned counts
     writePatchedFile (absurdFrame, Format::aiff, "COMM", 8, { 0xff, 0xff, 0, 0, 0x03, 0xe8, 0xff, 0xe0 });
+    const auto negativeChannels = folder.file ("channels.wav");
+    // 32771 channels (negative as a short), 96 bits per sample with 2 bytes per frame
+    writePatchedFile (negativeChannels, Format::wav, "fmt ", 10,
+                      { 0x03, 0x80, 0x80, 0xbb, 0, 0, 0, 0x77, 0x01, 0, 0x02, 0, 0x60, 0 });
 
     const auto huge = folder.file ("huge.wav");
     ASSERT_TRUE (good.copyFileTo (huge));
     ASSERT_EQ (truncate (huge.getFullPathName().toRawUTF8(), 65 * 1024 * 1024), 0);   // sparse
 
-    for (const auto& bad : { empty, text, directory, fifo, nanFile, slowRate, fastRate, absurdFrame, huge,
+    for (const auto& bad : { empty, text, directory, fifo, nanFile, slowRate, fastRate, absurdFrame, negativeChannels, huge,
                              folder.file ("missing.wav"), juce::File() })
     {
         EXPECT_FALSE (slot.loadImpulseFile (bad)) << bad.getFileName();
