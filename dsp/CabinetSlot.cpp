@@ -98,7 +98,6 @@ constexpr double minImpulseFileRate = 8000.0;
 constexpr double maxImpulseFileRate = 384000.0;
 constexpr double maxImpulseSeconds = 2.0;
 constexpr juce::int64 minImpulseSamples = 16;
-constexpr unsigned int maxImpulseFileChannels = 64, maxImpulseFileBits = 64;
 
 bool isBoundedRegularFile (const juce::File& file)
 {
@@ -142,18 +141,22 @@ bool readImpulseFile (const juce::File& file, juce::AudioBuffer<float>& buffer, 
     if (! (rate >= minImpulseFileRate && rate <= maxImpulseFileRate))
         return false;
 
-    // JUCE reads these counts from the header as signed shorts, so a damaged header turns them
-    // into billions, which its readers mishandle (a negative channel index, a read that never ends).
-    if (reader->numChannels > maxImpulseFileChannels || reader->bitsPerSample > maxImpulseFileBits)
+    // JUCE reads these counts from the header as signed shorts, so a damaged header can turn them
+    // into billions, which its readers mishandle (a negative channel index, a read that never
+    // ends), and its AIFF reader divides by a frame size of zero: no impulse file has none of
+    // either or more than 64.
+    const auto isPlausibleCount = [] (unsigned int count) { return count >= 1 && count <= 64; };
+    if (! isPlausibleCount (reader->numChannels) || ! isPlausibleCount (reader->bitsPerSample))
         return false;
 
-    const int channels = reader->numChannels == 0 ? 1 : (int) std::min (reader->numChannels, 2u);
+    const int channels = (int) std::min (reader->numChannels, 2u);
     auto length = std::min ((juce::int64) (maxImpulseSeconds * rate), reader->lengthInSamples);
 
     // An uncompressed file holds no more frames than its bytes allow, whatever its header claims;
     // reading the rest would only fetch silence, one failed read at a time.
-    if (reader->getFormatName() != "FLAC file" && reader->bitsPerSample > 0)
-        length = std::min (length, file.getSize() * 8 / ((juce::int64) reader->bitsPerSample * (juce::int64) std::max (1u, reader->numChannels)));
+    const auto format = reader->getFormatName();
+    if (format == "WAV file" || format == "AIFF file")
+        length = std::min (length, file.getSize() * 8 / ((juce::int64) reader->bitsPerSample * reader->numChannels));
 
     if (length < minImpulseSamples)
         return false;

@@ -46,7 +46,7 @@ struct TempFolder
     juce::File file (const juce::String& name) const { return dir.getChildFile (name); }
 };
 
-enum class Format { wav, aiff, flac };
+enum class Format { wav, aiff, flac, ogg };
 
 std::unique_ptr<juce::AudioFormat> makeFormat (Format format)
 {
@@ -54,6 +54,7 @@ std::unique_ptr<juce::AudioFormat> makeFormat (Format format)
     {
         case Format::aiff: return std::make_unique<juce::AiffAudioFormat>();
         case Format::flac: return std::make_unique<juce::FlacAudioFormat>();
+        case Format::ogg: return std::make_unique<juce::OggVorbisAudioFormat>();
         case Format::wav: break;
     }
     return std::make_unique<juce::WavAudioFormat>();
@@ -375,28 +376,41 @@ INSTANTIATE_TEST_SUITE_P (Files, CabinetFileCases, ::testing::Values (
     FileCase { "stereo24.aiff", Format::aiff, 2, 24, 44100.0, 3000, 2, 3000 },
     FileCase { "mono16.aif", Format::aiff, 1, 16, 96000.0, 200000, 1, 192000 },
     FileCase { "mono24.flac", Format::flac, 1, 24, 48000.0, 4000, 1, 4000 },
-    FileCase { "stereo16.flac", Format::flac, 2, 16, 44100.0, 100000, 2, 88200 }),
+    FileCase { "stereo16.flac", Format::flac, 2, 16, 44100.0, 100000, 2, 88200 },
+    FileCase { "stereo.ogg", Format::ogg, 2, 16, 48000.0, 60000, 2, 60000 }),
     [] (const auto& testCase) { return juce::File::createLegalFileName (testCase.param.name).replaceCharacter ('.', '_').toStdString(); });
 
-/** Writes a valid 16-bit mono file and overwrites bytes at offset into one of its chunks. */
-void writePatchedFile (const juce::File& file, Format format, const char* chunk, size_t offset,
-                       const std::vector<juce::uint8>& patch)
+/** Bytes to overwrite at an offset into the first chunk with the given name. */
+struct Patch
+{
+    const char* chunk;
+    size_t offset;
+    std::vector<juce::uint8> bytes;
+};
+
+/** Writes a valid 16-bit mono file and then overwrites parts of it. */
+void writePatchedFile (const juce::File& file, Format format, const std::vector<Patch>& patches)
 {
     ASSERT_TRUE (writeAudioFile (file, format, makeImpulse (1, 1000), 48000.0, 16));
     juce::MemoryBlock data;
     ASSERT_TRUE (file.loadFileAsData (data));
     auto* bytes = static_cast<juce::uint8*> (data.getData());
-    const auto* found = std::search (bytes, bytes + data.getSize(), chunk, chunk + 4);
-    ASSERT_LT (found + offset + patch.size(), bytes + data.getSize());
-    std::copy (patch.begin(), patch.end(), bytes + (found - bytes) + offset);
+
+    for (const auto& patch : patches)
+    {
+        auto* found = std::search (bytes, bytes + data.getSize(), patch.chunk, patch.chunk + 4);
+        ASSERT_LT (found + patch.offset + patch.bytes.size(), bytes + data.getSize());
+        std::copy (patch.bytes.begin(), patch.bytes.end(), found + patch.offset);
+    }
+
     ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
 }
 
 /** A WAV file with a little-endian field of one of its chunks overwritten. */
 void writePatchedWav (const juce::File& file, const char* chunk, size_t offset, juce::uint32 value)
 {
-    writePatchedFile (file, Format::wav, chunk, offset,
-                      { (juce::uint8) value, (juce::uint8) (value >> 8), (juce::uint8) (value >> 16), (juce::uint8) (value >> 24) });
+    writePatchedFile (file, Format::wav,
+                      { { chunk, offset, { (juce::uint8) value, (juce::uint8) (value >> 8), (juce::uint8) (value >> 16), (juce::uint8) (value >> 24) } } });
 }
 
 TEST (CabinetSlot, RefusesBadFilesAndKeepsTheLoadedOne)
@@ -431,17 +445,20 @@ TEST (CabinetSlot, RefusesBadFilesAndKeepsTheLoadedOne)
     writePatchedWav (fastRate, "fmt ", 12, 1000000);
     const auto absurdFrame = folder.file ("frame.aiff");
     // 65535 channels and -32 bits per sample, which the reader turns into huge unsigned counts
-    writePatchedFile (absurdFrame, Format::aiff, "COMM", 8, { 0xff, 0xff, 0, 0, 0x03, 0xe8, 0xff, 0xe0 });
+    writePatchedFile (absurdFrame, Format::aiff, { { "COMM", 8, { 0xff, 0xff, 0, 0, 0x03, 0xe8, 0xff, 0xe0 } } });
     const auto negativeChannels = folder.file ("channels.wav");
     // 32771 channels (negative as a short), 96 bits per sample with 2 bytes per frame
-    writePatchedFile (negativeChannels, Format::wav, "fmt ", 10,
-                      { 0x03, 0x80, 0x80, 0xbb, 0, 0, 0, 0x77, 0x01, 0, 0x02, 0, 0x60, 0 });
+    writePatchedFile (negativeChannels, Format::wav,
+                      { { "fmt ", 10, { 0x03, 0x80, 0x80, 0xbb, 0, 0, 0, 0x77, 0x01, 0, 0x02, 0, 0x60, 0 } } });
+    const auto zeroBits = folder.file ("bits.aiff");
+    // no bits per sample, and no sound chunk that would set the length from the frame size
+    writePatchedFile (zeroBits, Format::aiff, { { "COMM", 14, { 0, 0 } }, { "SSND", 0, { 'X' } } });
 
     const auto huge = folder.file ("huge.wav");
     ASSERT_TRUE (good.copyFileTo (huge));
     ASSERT_EQ (truncate (huge.getFullPathName().toRawUTF8(), 65 * 1024 * 1024), 0);   // sparse
 
-    for (const auto& bad : { empty, text, directory, fifo, nanFile, slowRate, fastRate, absurdFrame, negativeChannels, huge,
+    for (const auto& bad : { empty, text, directory, fifo, nanFile, slowRate, fastRate, absurdFrame, negativeChannels, zeroBits, huge,
                              folder.file ("missing.wav"), juce::File() })
     {
         EXPECT_FALSE (slot.loadImpulseFile (bad)) << bad.getFileName();
