@@ -143,10 +143,8 @@ bool readImpulseFile (const juce::File& file, juce::AudioBuffer<float>& buffer, 
 
     // JUCE reads these counts from the header as signed shorts, so a damaged header can turn them
     // into billions, which its readers mishandle (a negative channel index, a read that never
-    // ends), and its AIFF reader divides by a frame size of zero: no impulse file has none of
-    // either or more than 64.
-    const auto isPlausibleCount = [] (unsigned int count) { return count >= 1 && count <= 64; };
-    if (! isPlausibleCount (reader->numChannels) || ! isPlausibleCount (reader->bitsPerSample))
+    // ends); and its AIFF reader divides by the frame size in whole bytes, zero below 8 bits.
+    if (reader->numChannels < 1 || reader->numChannels > 64 || reader->bitsPerSample < 8 || reader->bitsPerSample > 64)
         return false;
 
     const int channels = (int) std::min (reader->numChannels, 2u);

@@ -450,15 +450,15 @@ TEST (CabinetSlot, RefusesBadFilesAndKeepsTheLoadedOne)
     // 32771 channels (negative as a short), 96 bits per sample with 2 bytes per frame
     writePatchedFile (negativeChannels, Format::wav,
                       { { "fmt ", 10, { 0x03, 0x80, 0x80, 0xbb, 0, 0, 0, 0x77, 0x01, 0, 0x02, 0, 0x60, 0 } } });
-    const auto zeroBits = folder.file ("bits.aiff");
-    // no bits per sample, and no sound chunk that would set the length from the frame size
-    writePatchedFile (zeroBits, Format::aiff, { { "COMM", 14, { 0, 0 } }, { "SSND", 0, { 'X' } } });
+    const auto partByteFrame = folder.file ("bits.aiff");
+    // two channels of one bit, a frame of no whole byte; no sound chunk to take the length from
+    writePatchedFile (partByteFrame, Format::aiff, { { "COMM", 8, { 0, 2 } }, { "COMM", 14, { 0, 1 } }, { "SSND", 0, { 'X' } } });
 
     const auto huge = folder.file ("huge.wav");
     ASSERT_TRUE (good.copyFileTo (huge));
     ASSERT_EQ (truncate (huge.getFullPathName().toRawUTF8(), 65 * 1024 * 1024), 0);   // sparse
 
-    for (const auto& bad : { empty, text, directory, fifo, nanFile, slowRate, fastRate, absurdFrame, negativeChannels, zeroBits, huge,
+    for (const auto& bad : { empty, text, directory, fifo, nanFile, slowRate, fastRate, absurdFrame, negativeChannels, partByteFrame, huge,
                              folder.file ("missing.wav"), juce::File() })
     {
         EXPECT_FALSE (slot.loadImpulseFile (bad)) << bad.getFileName();
