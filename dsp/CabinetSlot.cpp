@@ -169,6 +169,7 @@ bool readImpulseFile (const juce::File& file, juce::AudioBuffer<float>& buffer, 
     fileRate = rate;
     return true;
 }
+
 // A new impulse takes over from the old one over this time, so a swap never clicks.
 constexpr double crossfadeSeconds = 0.05;
 

@@ -76,8 +76,6 @@ public:
     bool isLoadedIRInEffect() const noexcept { return useLoadedIR && irBuffer.getNumSamples() > 0; }
     /** True while a rebuilt impulse waits for the next process call to pick it up. */
     bool isImpulsePending() const noexcept { return mailbox.hasPending(); }
-    /** Length of the impulse playing, at the processing rate. Audio thread. */
-    int getImpulseLength() const noexcept { return convolution != nullptr ? convolution->getImpulseLength() : 0; }
 
     /** The impulse last handed to the convolution, for drawing. */
     juce::AudioBuffer<float> copyImpulseResponse() const;

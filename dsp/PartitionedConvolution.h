@@ -14,10 +14,10 @@ namespace qtx
     per sample.
 
     The first two long blocks' worth of taps run in short partitions, transformed on every call.
-    The rest run in long partitions; because they start two long blocks late, the spectral sum a long block
-    needs can be gathered bit by bit during the block before it is heard, so no call pays for
-    a whole long partition's work at once (which is what makes a 2-second impulse glitch at
-    small buffer sizes when the long partitions are summed in one go).
+    The rest run in long partitions; because they start two long blocks late, the spectral sum
+    a long block needs can be gathered bit by bit during the block before it is heard, so no
+    call pays for a whole long partition's work at once (which is what makes a 2-second impulse
+    glitch at small buffer sizes when the long partitions are summed in one go).
 
     The constructor allocates everything; reset and process never allocate or lock. */
 class PartitionedConvolution
@@ -26,17 +26,12 @@ public:
     static constexpr int headOrder = 7;
     static constexpr int headBlock = 1 << (headOrder - 1);
 
-    /** The transform order of the long partitions that costs least per sample for an impulse
-        of this length: short impulses want short long blocks, long ones longer. */
-    static int tailOrderFor (int impulseLength);
-
     /** Takes the first two channels of impulse. */
     explicit PartitionedConvolution (const juce::AudioBuffer<float>& impulse);
 
     int getImpulseLength() const noexcept { return impulseLength; }
     /** Length of the long partitions; the head covers the first two of them. */
     int getTailBlock() const noexcept { return tail.block; }
-    int getNumChannels() const noexcept { return numChannels; }
 
     /** Forgets all input heard so far. The long blocks then start tailPhase samples in (modulo
         the long block, rounded down to a short block), so convolutions started together can be
@@ -81,6 +76,10 @@ private:
         std::vector<float> input;         // the block being collected
         std::array<std::vector<float>, 2> sumRe, sumIm, overlap;
     };
+
+    /** The transform order of the long partitions that costs least per sample for an impulse
+        of this length: short impulses want short long blocks, long ones longer. */
+    static int tailOrderFor (int impulseLength);
 
     void processHead (const float* input, int n) noexcept;
     void processTail (const float* input, int n) noexcept;

@@ -111,11 +111,11 @@ INSTANTIATE_TEST_SUITE_P (Impulses, PartitionedConvolutionCase, ::testing::Value
     Case { 8193, 1, { 1, 7, 100, 33 }, true, 448 },
     Case { 9000, 2, { 64 }, false, 960 },
     Case { 20000, 2, { 1, 7, 100, 33 }, false, 960 }),
-    [] (const ::testing::TestParamInfo<Case>& info)
+    [] (const auto& testCase)
     {
-        return std::to_string (info.param.length) + "taps_" + std::to_string (info.param.channels) + "ch_"
-             + std::to_string (info.param.calls.front()) + (info.param.inPlace ? "_inPlace" : "")
-             + "_phase" + std::to_string (info.param.tailPhase);
+        return std::to_string (testCase.param.length) + "taps_" + std::to_string (testCase.param.channels) + "ch_"
+             + std::to_string (testCase.param.calls.front()) + (testCase.param.inPlace ? "_inPlace" : "")
+             + "_phase" + std::to_string (testCase.param.tailPhase);
     });
 
 TEST (PartitionedConvolution, ResetForgetsEverythingHeard)

@@ -20,7 +20,6 @@ TEST (SafeXml, RefusesProcessingInstructionsButTheLeadingDeclaration)
 
     for (const auto& c : cases)
         EXPECT_EQ (qtx::hasInnerProcessingInstruction (c.text), c.refused) << c.text;
-
 }
 
 // JUCE's strings and parser step over the end of the text when it ends inside a multi-byte
@@ -36,7 +35,7 @@ TEST (SafeXml, ParsesOnlyUtf8)
         { "<A b=\"\xE2\x82", nullptr },
         { "<A b=\"\x80\"/>", nullptr },
         { "<A b=\"\xC3(\"/>", nullptr },
-        { "\xFF\xFE<\0A\0/\0>\0", nullptr },
+        { std::string ("\xFF\xFE<\0A\0/\0>\0", 10), nullptr }, // UTF-16
         { "", nullptr },
     };
 
