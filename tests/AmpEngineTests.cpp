@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -412,4 +413,101 @@ TEST (AmpEngine, ChannelIsClampedAndInPlaceProcessingMatches)
 
     EXPECT_EQ (buffer, out);
 }
+
+//==============================================================================
+// The voicing table as designed, typed in by hand: a mistyped value changes a channel's sound
+// without failing any behavioural test.
+bool sameValue (double actual, double expected) { return std::abs (actual - expected) <= 1.0e-6 * std::abs (expected) + 1.0e-12; }
+
+std::array<double, 15> stageFields (const qtx::AmpStageVoicing& s)
+{
+    return { s.couplingHz, s.shelfHz, s.shelfDb, s.peakHz, s.peakDb, s.peakQ, s.brightHz, s.brightDb,
+             s.drive, s.bias, s.kneePos, s.kneeNeg, s.sag, s.lowPassHz, s.level };
+}
+
+struct VoicingRow
+{
+    const char* field;
+    double (*read) (const qtx::AmpVoicing&);
+    double clean, crunch, lead;
+};
+
+#define QTX_VOICING_ROW(field, a, b, c) VoicingRow { #field, [] (const qtx::AmpVoicing& v) { return (double) v.field; }, a, b, c }
+
+TEST (AmpVoicing, TableHoldsTheDesignedValues)
+{
+    const auto& voicings = qtx::ampVoicings();
+    const char* const stageFieldNames[] { "couplingHz", "shelfHz", "shelfDb", "peakHz", "peakDb", "peakQ", "brightHz", "brightDb",
+                                          "drive", "bias", "kneePos", "kneeNeg", "sag", "lowPassHz", "level" };
+    const std::array<double, 15> idle { 20, 200, 0, 1000, 0, 0.7, 2000, 0, 1, 0.1, 1, 1.5, 0.3, 12000, 1 };
+    const std::array<double, 15> stages[3][4] {
+        { { 18, 200, 0, 1000, 0, 0.7, 2600, 6, 1, 0.1, 1.25, 1.9, 0.2, 16000, 1 },
+          { 30, 140, 1.5, 2400, -3, 0.6, 2000, 0, 1.6, 0.14, 1.3, 1.9, 0.3, 10500, 0.85 }, idle, idle },
+        { { 22, 200, -2.5, 850, 5, 0.6, 2200, 4, 2, 0.18, 1, 1.5, 0.3, 14000, 1 },
+          { 110, 200, 0, 1100, 3, 0.8, 2000, 0, 4.5, 0.22, 1, 1.4, 0.22, 7000, 0.6 },
+          { 50, 200, 0, 700, 3, 0.7, 2000, 0, 3, -0.25, 1, 1.2, 0.18, 6200, 0.7 }, idle },
+        { { 45, 340, -6.5, 1100, 6, 0.7, 2000, 0, 2.3, 0.2, 1, 1.5, 0.25, 12000, 1 },
+          { 140, 200, 0, 1300, 1.5, 0.8, 2000, 0, 5.5, 0.25, 1, 1.4, 0.22, 8000, 0.6 },
+          { 90, 200, 0, 800, 2.5, 0.7, 2000, 0, 4.5, -0.2, 1, 1.25, 0.18, 6200, 0.6 },
+          { 45, 200, 0, 1000, 0, 0.7, 2000, 0, 2.6, 0.15, 1, 1.5, 0.15, 5600, 0.8 } },
+    };
+    const VoicingRow rows[] {
+        QTX_VOICING_ROW (stageCount, 2, 3, 4),
+        QTX_VOICING_ROW (gainMinDb, -8, -2, 6),
+        QTX_VOICING_ROW (gainMaxDb, 18, 32, 40),
+        QTX_VOICING_ROW (secondStageBoostDb, 0, 0, 8),
+        QTX_VOICING_ROW (inputHighPassHz, 0, 105, 135),
+        QTX_VOICING_ROW (postLowPassHz, 11500, 7200, 6300),
+        QTX_VOICING_ROW (postShelfHz, 120, 110, 92),
+        QTX_VOICING_ROW (postShelfDb, 2.5, 7, 10),
+        QTX_VOICING_ROW (postPeakHz, 2200, 3300, 3100),
+        QTX_VOICING_ROW (postPeakDb, 0, -4, -5),
+        QTX_VOICING_ROW (postPeakQ, 0.8, 0.7, 0.7),
+        QTX_VOICING_ROW (toneC1, 250e-12, 470e-12, 470e-12),
+        QTX_VOICING_ROW (toneC2, 20e-9, 22e-9, 22e-9),
+        QTX_VOICING_ROW (toneC3, 20e-9, 22e-9, 22e-9),
+        QTX_VOICING_ROW (toneR1, 250e3, 220e3, 250e3),
+        QTX_VOICING_ROW (toneR2, 1e6, 1e6, 1e6),
+        QTX_VOICING_ROW (toneR3, 25e3, 22e3, 25e3),
+        QTX_VOICING_ROW (toneR4, 56e3, 33e3, 47e3),
+        QTX_VOICING_ROW (toneMakeupDb, 10, 8, 8),
+        QTX_VOICING_ROW (powerDrive, 2, 0.32, 0.36),
+        QTX_VOICING_ROW (feedbackDepth, 0.65, 0.75, 0.8),
+        QTX_VOICING_ROW (presenceHz, 3000, 2600, 2800),
+        QTX_VOICING_ROW (presenceAmount, 1.3, 1.2, 1.25),
+        QTX_VOICING_ROW (resonanceHz, 105, 92, 78),
+        QTX_VOICING_ROW (resonanceAmount, 0.35, 1, 1.15),
+        QTX_VOICING_ROW (sagAmount, 0.16, 0.1, 0.08),
+        QTX_VOICING_ROW (powerCeiling, 1, 1, 1),
+        QTX_VOICING_ROW (outputDb, -4, 6.5, 5),
+        QTX_VOICING_ROW (compressionDb, 10, 0, 0),
+        QTX_VOICING_ROW (inputHighPassLowGainHz, 0, 60, 95),
+        QTX_VOICING_ROW (firstPeakLowGainDb, -100, 2.5, 2),
+        QTX_VOICING_ROW (brightDbOverride, -100, 3, -100),
+        QTX_VOICING_ROW (powerDriveLowGainBoost, 0, 0.8, 0.7),
+        QTX_VOICING_ROW (sagLowGainBoost, 0, 0.12, 0.1),
+        QTX_VOICING_ROW (outputLowGainDb, 0, -3, -4),
+    };
+
+    for (int c = 0; c < 3; ++c)
+    {
+        const auto& voicing = voicings[(size_t) c];
+        EXPECT_STREQ (voicing.name, channelLabel[c]);
+
+        for (const auto& row : rows)
+        {
+            const double expected = c == clean ? row.clean : c == crunch ? row.crunch : row.lead;
+            EXPECT_PRED2 (sameValue, row.read (voicing), expected) << channelLabel[c] << " " << row.field;
+        }
+
+        for (size_t s = 0; s < 4; ++s)
+        {
+            const auto actual = stageFields (voicing.stages[s]);
+            for (size_t f = 0; f < actual.size(); ++f)
+                EXPECT_PRED2 (sameValue, actual[f], stages[c][s][f]) << channelLabel[c] << " stage " << s + 1 << " " << stageFieldNames[f];
+        }
+    }
+}
+
+#undef QTX_VOICING_ROW
 } // namespace
