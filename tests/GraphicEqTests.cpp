@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 namespace
@@ -81,6 +83,58 @@ TEST (GraphicEq, ResponseCurveAgreesWithTheMeasuredResponse)
     Gains onlyOneK {};
     onlyOneK[5] = 6.0f;
     EXPECT_NEAR (GraphicEq::magnitudeDb (onlyOneK.data(), 1000.0, sampleRate), 6.0, 1.0e-9);
+}
+
+enum class Shape { peak, lowShelf, highShelf };
+
+/** The analog prototype's gain in dB at w = f / fc (radians normalised to the corner). */
+double prototypeDb (Shape shape, double q, double gainDb, double w)
+{
+    const double A = std::pow (10.0, gainDb / 40.0);
+    const std::complex<double> s (0.0, w);
+    const double k = std::sqrt (A) / q;
+    std::complex<double> h;
+
+    switch (shape)
+    {
+        case Shape::peak: h = (s * s + s * (A / q) + 1.0) / (s * s + s / (A * q) + 1.0); break;
+        case Shape::lowShelf: h = A * (s * s + k * s + A) / (A * s * s + k * s + 1.0); break;
+        case Shape::highShelf: h = A * (A * s * s + k * s + 1.0) / (s * s + k * s + A); break;
+    }
+
+    return 20.0 * std::log10 (std::abs (h));
+}
+
+// The band layout as designed, typed in by hand. Each section is its analog prototype through the
+// bilinear transform warped to meet it at the corner, so the response at f is the prototype's at
+// tan(pi f / fs) / tan(pi fc / fs); a mistyped centre, Q or corner moves the curve off it.
+TEST (GraphicEq, BandsSitWhereTheyWereDesigned)
+{
+    struct Band { int gainIndex; Shape shape; double corner, q; };
+    const Band bands[] {
+        { 0, Shape::peak, 31.25, 1.41 }, { 1, Shape::peak, 62.5, 1.41 },   { 2, Shape::peak, 125.0, 1.41 },
+        { 3, Shape::peak, 250.0, 1.41 }, { 4, Shape::peak, 500.0, 1.41 },  { 5, Shape::peak, 1000.0, 1.41 },
+        { 6, Shape::peak, 2000.0, 1.41 }, { 7, Shape::peak, 4000.0, 1.41 }, { 8, Shape::peak, 8000.0, 1.41 },
+        { 9, Shape::peak, 16000.0, 1.41 },
+        { GraphicEq::lowShelfIndex, Shape::lowShelf, 90.0, 0.62 },
+        { GraphicEq::highShelfIndex, Shape::highShelf, 6500.0, 0.62 },
+    };
+
+    for (const auto& band : bands)
+    {
+        Gains gains {};
+        gains[(size_t) band.gainIndex] = 9.0f;
+
+        double worstMisfitDb = 0.0;
+        for (double octaves = -2.0; octaves <= 2.0; octaves += 0.25)
+        {
+            const double f = std::min (band.corner * std::pow (2.0, octaves), 0.45 * sampleRate);
+            const double w = std::tan (pi * f / sampleRate) / std::tan (pi * band.corner / sampleRate);
+            const double misfit = GraphicEq::magnitudeDb (gains.data(), f, sampleRate) - prototypeDb (band.shape, band.q, 9.0, w);
+            worstMisfitDb = std::max (worstMisfitDb, std::abs (misfit));
+        }
+        EXPECT_LT (worstMisfitDb, 1.0e-4) << "gain " << band.gainIndex;
+    }
 }
 
 TEST (GraphicEq, OutOfRangeGainsAreClampedBeforeTheyReachTheFilters)
