@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <sys/stat.h>
@@ -143,6 +145,81 @@ TEST (CabinetSynthesis, CurveFunctionsHitTheirDefiningPoints)
     EXPECT_NEAR (qtx::softPlus (1000.0, 0.25), 1000.0, 1e-9);   // no overflow
     EXPECT_NEAR (CabinetSlot::proximityGain (150.0, 4.0, 0.5), 1.0, 1e-12);
     EXPECT_NEAR (CabinetSlot::proximityGain (10.0, 4.0, 0.5), 2.0, 0.01);
+}
+
+// The model curves as designed, typed in by hand, rebuilt from the curve functions above and compared
+// on a 1/24-octave grid: a mistyped corner, width or gain shows as a misfit somewhere on the grid.
+struct ModelRow
+{
+    double lowCorner, lowDepth;
+    std::vector<std::array<double, 3>> bumps; // centre Hz, width in octaves, gain dB
+    double highCorner = 0.0, highDepth = 0.0;
+    double proximity = 0.0;
+    std::array<double, 3> step {};            // centre Hz, gain dB, width in octaves
+};
+
+double modelDb (const ModelRow& m, double f, double proximityAmount)
+{
+    double db = qtx::softRollOffBelow (f, m.lowCorner, m.lowDepth) + CabinetSlot::proximityGain (f, m.proximity, proximityAmount);
+    if (m.highDepth > 0.0)
+        db += qtx::softRollOffAbove (f, m.highCorner, m.highDepth);
+    if (m.step[1] != 0.0)
+        db += qtx::logisticStep (f, m.step[0], m.step[1], m.step[2]);
+    for (const auto& [centre, width, gain] : m.bumps)
+        db += qtx::logGaussianBump (f, centre, gain, width);
+    return db;
+}
+
+TEST (CabinetSynthesis, ModelCurvesFollowTheirDesign)
+{
+    const std::vector<ModelRow> speakers {
+        { 72, 18, { { 650, 0.25, -1.0 }, { 1100, 0.3, -1.5 }, { 1700, 0.12, 1.5 }, { 2300, 0.35, 4.0 }, { 3400, 0.22, 6.0 },
+                    { 4600, 0.15, 4.0 }, { 5400, 0.12, -3.0 }, { 7200, 0.06, 3.0 } }, 5200, 30 },
+        { 76, 18, { { 500, 0.6, 1.0 }, { 1600, 0.45, 3.5 }, { 2600, 0.25, 2.0 }, { 3600, 0.2, -2.5 }, { 4400, 0.15, 2.0 },
+                    { 6300, 0.07, 3.0 } }, 4600, 32 },
+        { 80, 18, { { 700, 0.6, -2.5 }, { 2400, 0.3, 3.5 }, { 3600, 0.15, -1.0 }, { 5000, 0.25, 5.0 } }, 6200, 30 },
+        { 72, 20, { { 120, 0.4, 1.5 }, { 1300, 0.4, 1.0 }, { 2600, 0.3, 4.0 }, { 3800, 0.2, 2.5 } }, 5300, 32 },
+        { 82, 24, { { 140, 0.3, 1.0 }, { 450, 0.5, -2.5 }, { 1400, 0.3, 0.8 }, { 2800, 0.3, 5.0 }, { 4300, 0.25, 3.0 },
+                    { 6800, 0.2, 4.0 } }, 7600, 26 },
+        { 55, 18, { { 90, 0.45, 3.5 }, { 300, 0.6, 1.5 }, { 900, 0.5, -1.5 }, { 1900, 0.35, 2.5 }, { 3100, 0.2, 1.0 } }, 3900, 30 },
+    };
+    const std::vector<ModelRow> enclosures {
+        { 62, 24, { { 105, 0.32, 3.5 }, { 330, 0.45, -2.0 } } },
+        { 75, 24, { { 125, 0.32, 3.0 }, { 400, 0.4, -1.5 } } },
+        { 70, 18, { { 95, 0.4, 1.5 }, { 170, 0.3, -3.0 }, { 3000, 0.6, 1.0 } } },
+        { 85, 18, { { 110, 0.3, 1.0 }, { 200, 0.35, -3.5 }, { 650, 0.4, 1.5 } } },
+        { 50, 24, { { 88, 0.35, 5.0 }, { 260, 0.5, -2.5 }, { 2200, 0.6, -1.0 } } },
+    };
+    const std::vector<ModelRow> microphones {
+        { 85, 12, { { 2200, 0.5, 1.0 }, { 5600, 0.35, 5.0 } }, 12000, 18, 3.5 },
+        { 60, 12, { { 1200, 0.5, -1.0 }, { 4000, 0.5, 3.0 } }, 15000, 18, 3.0 },
+        { 35, 12, { { 2500, 0.6, -1.0 } }, 14000, 12, 5.0, { 4500, -6.0, 0.5 } },
+        { 40, 12, { { 9000, 0.5, 3.0 } }, 18000, 18, 3.0 },
+        { 110, 14, { { 700, 0.6, -2.0 }, { 3600, 0.45, 5.5 }, { 7500, 0.4, 2.0 } }, 13000, 20, 2.0 },
+        { 45, 12, { { 250, 0.6, 2.0 }, { 1800, 0.6, -1.5 }, { 11000, 0.4, 2.0 } }, 16000, 14, 4.0, { 6000, -3.5, 0.5 } },
+    };
+    constexpr double proximityAmount = 0.7;
+
+    auto worstMisfit = [] (const ModelRow& row, double proximity, const std::function<double (double)>& curve) {
+        double worst = 0.0;
+        for (int k = 0; k <= 240; ++k)
+        {
+            const double f = 20.0 * std::pow (2.0, k / 24.0);
+            worst = std::max (worst, std::abs (curve (f) - modelDb (row, f, proximity)));
+        }
+        return worst;
+    };
+
+    for (int m = 0; m < (int) speakers.size(); ++m)
+        EXPECT_LT (worstMisfit (speakers[(size_t) m], 0.0, [m] (double f) { return CabinetSlot::speakerResponseDb (m, f); }), 1.0e-9)
+            << CabinetSlot::speakerNames()[m];
+    for (int m = 0; m < (int) enclosures.size(); ++m)
+        EXPECT_LT (worstMisfit (enclosures[(size_t) m], 0.0, [m] (double f) { return CabinetSlot::enclosureResponseDb (m, f); }), 1.0e-9)
+            << CabinetSlot::enclosureNames()[m];
+    for (int m = 0; m < (int) microphones.size(); ++m)
+        EXPECT_LT (worstMisfit (microphones[(size_t) m], proximityAmount,
+                                [m] (double f) { return CabinetSlot::micResponseDb (m, f, proximityAmount); }), 1.0e-9)
+            << CabinetSlot::microphoneNames()[m];
 }
 
 TEST (CabinetSynthesis, ModelIndicesOutsideTheListsSelectTheFirstModel)
