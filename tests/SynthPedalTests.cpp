@@ -335,6 +335,48 @@ TEST_F (SynthPedalTest, ArpWalksThreeHeldNotesUpwardsAndAdvancesThePatternPerPas
     }
 }
 
+/** The pattern offsets of the first steps of an arpeggio, one startArpStep per step. */
+std::vector<int> arpOffsets (qtx::SynthPedal& pedal, int steps)
+{
+    std::vector<int> offsets;
+    for (int s = 0; s < steps; ++s)
+    {
+        pedal.stepCounter = s;
+        pedal.startArpStep();
+        offsets.push_back (pedal.stepOffset);
+    }
+    return offsets;
+}
+
+// The fourteen patterns as designed, typed in by hand: one held note walks a pattern one entry per
+// step, twice round; the random pattern draws from its six offsets and nothing else.
+TEST_F (SynthPedalTest, EveryPatternStepsThroughItsDesignedOffsets)
+{
+    const std::vector<std::vector<int>> patterns {
+        { 0, 12 },          { 0, -12 },         { 0, 7, 12, 7 },    { 0, 7, 12, 15, 19, 15, 12, 7 },
+        { 0, 3, 7, 12, 7, 3 }, { 0, 3, 7, 10 }, { 0, 4, 7, 11 },    { 0, 5, 7, 12 },
+        { 0, 7, 0, -5 },    { 0, 12, 24, 12 },  { 0, 0, 12, 0, 0, 7 }, { 0, 1, 0, 12 },
+        { 0, 12, 7, 15, 10, 19, 12, 24 },
+    };
+    auto walk = [this] (int pattern, int steps) {
+        qtx::SynthSettings settings;
+        settings.pattern = pattern;
+        start (48000.0, settings);
+        holdNotes ({ 220.0 });
+        return arpOffsets (synth, steps);
+    };
+
+    for (size_t p = 0; p < patterns.size(); ++p)
+    {
+        auto twice = patterns[p];
+        twice.insert (twice.end(), patterns[p].begin(), patterns[p].end());
+        EXPECT_EQ (walk ((int) p, (int) twice.size()), twice) << "pattern " << p;
+    }
+
+    const auto drawn = walk (13, 200);
+    EXPECT_EQ (std::set<int> (drawn.begin(), drawn.end()), (std::set<int> { 0, 3, 7, 10, 12, 15 }));
+}
+
 TEST_F (SynthPedalTest, ArpKeepsItsLastNoteWhenNothingIsHeld)
 {
     start (48000.0, {});
@@ -349,17 +391,6 @@ TEST_F (SynthPedalTest, ArpKeepsItsLastNoteWhenNothingIsHeld)
 
 TEST_F (SynthPedalTest, RandomPatternRepeatsFromConstructionAndRunsOnAcrossResets)
 {
-    auto roll = [] (qtx::SynthPedal& pedal, int steps) {
-        std::vector<int> offsets;
-        for (int s = 0; s < steps; ++s)
-        {
-            pedal.stepCounter = s;
-            pedal.startArpStep();
-            offsets.push_back (pedal.stepOffset);
-        }
-        return offsets;
-    };
-
     qtx::SynthPedal a, b;
     for (auto* pedal : { &a, &b })
     {
@@ -368,13 +399,13 @@ TEST_F (SynthPedalTest, RandomPatternRepeatsFromConstructionAndRunsOnAcrossReset
         pedal->voices[0].active = pedal->voices[0].tracked = true;
     }
 
-    const auto first = roll (a, 16);
-    EXPECT_EQ (first, roll (b, 16));
+    const auto first = arpOffsets (a, 16);
+    EXPECT_EQ (first, arpOffsets (b, 16));
     EXPECT_GT (std::set<int> (first.begin(), first.end()).size(), 3u);
 
     a.reset();
     a.voices[0].active = a.voices[0].tracked = true;
-    EXPECT_NE (roll (a, 16), first);
+    EXPECT_NE (arpOffsets (a, 16), first);
 }
 
 TEST_F (SynthPedalTest, BraamPitchSitsAnOctaveOrTwoBelowTheRoot)
