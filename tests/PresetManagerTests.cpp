@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -111,6 +113,169 @@ TEST (FactoryPresets, NamesAndValuesAreValid)
         EXPECT_EQ (state.getNumChildren(), processor.getParameters().size() - 1); // all but "bypass"
         EXPECT_FALSE (state.getChildWithProperty ("id", "bypass").isValid());
         EXPECT_EQ (state["irPath"].toString() + state["irPathB"].toString(), "");
+    }
+}
+
+/** Reads `"id" value, "id" "choice text", ...` into real parameter values; switches read on or off. */
+std::map<juce::String, float> readDesignedValues (QuentarixProcessor& processor, const juce::String& text)
+{
+    std::map<juce::String, float> values;
+
+    for (const auto& token : juce::StringArray::fromTokens (text, ",", "\""))
+    {
+        const auto pair = token.trim();
+        if (pair.isEmpty())
+            continue;
+
+        const auto id = pair.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+        const auto value = pair.substring (id.length() + 2).trim();
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (id));
+
+        if (value.startsWithChar ('"'))
+        {
+            const int index = choice != nullptr ? choice->choices.indexOf (value.unquoted()) : -1;
+            EXPECT_GE (index, 0) << id << " has no choice " << value;
+            values[id] = (float) index;
+        }
+        else
+        {
+            values[id] = value == "on" ? 1.0f : value == "off" ? 0.0f : value.getFloatValue();
+        }
+    }
+
+    return values;
+}
+
+// The fifteen presets as designed, typed in by hand as the values that differ from the defaults:
+// a preset's state holds exactly these and the defaults for everything else.
+TEST (FactoryPresets, StatesHoldTheDesignedValuesAndDefaultsElsewhere)
+{
+    const std::pair<const char*, const char*> designed[] {
+        { "Init", "" },
+        { "Off-Worlder",
+          R"("synOn" on, "synWave" "SQUARE", "synOct" "0", "synArp" 85, "synPattern" "OCTAVES", "synMix" 100, )"
+          R"("synMode" "QUENTARIX", "channel" "CRUNCH", "gain" 3.99, "low" 5.8, "kSynthOn" on, "kSynthMix" 58, )"
+          R"("kSynth" 72, "kOctaveOn" on, "kOctaveMix" 70, "kFormantOn" on, "kFormantMix" 38, "kFormant" 45, )"
+          R"("kTimeOn" on, "kTimeMix" 20, "kTime" 300, "kFilterOn" on, "kFilter" 62, "kResonanceOn" on, )"
+          R"("kResonanceMix" 10, "kResonance" 48, "kSizeOn" on, "kSizeMix" 24, "kSize" 40, "kShimmerOn" on, )"
+          R"("kShimmerMix" 73.3, "kShimmer" 0)" },
+        { "The City Is Breathing",
+          R"("gateThresh" -78, "compOn" on, "doublerOn" on, "synOn" on, "synWave" "SINE", "synOct" "0", )"
+          R"("synPattern" "MINOR 7", "synBraam" 89.6, "synMix" 100, "cityOn" on, "ctCutoff" 28.2, "ctReso" 31.7, )"
+          R"("ctSweep" 17.1, "ctHum" 28.4, "channel" "CLEAN", "gain" 10, "master" 6.58, "speaker2" "MAGNETAR 15", )"
+          R"("cabinet2" "2x12 OPEN DECK", "mic2" "BALEEN TUBE", "cabBOn" on, "kOctaveOn" on, "kOctaveMix" 20, )"
+          R"("kOctave" "+1", "kFilterOn" on, "kSizeOn" on, "kDriftOn" on, "kDriftMix" 11.3)" },
+        { "R2-D69",
+          R"("gateOn" off, "gateThresh" -59.3, "compOn" on, "comp" 81.7, "doublerOn" on, "synOn" on, )"
+          R"("synWave" "TRIANGLE", "synOct" "0", "synArp" 98.7, "synPattern" "BLADE", "synSync" on, "synMix" 100, )"
+          R"("synMode" "QUENTARIX", "cityOn" on, "ctCutoff" 36.8, "ctReso" 47.9, "ctSweep" 57.5, "ctHum" 32.9, )"
+          R"("ctMemory" 80.4, "channel" "CLEAN", "gain" 3.17, "low" 5.42, "lowMid" 4.11, "highMid" 6.94, )"
+          R"("high" 6.25, "presence" 7.63, "master" 8.3, "speaker" "GRAPHENE K6", "cabinet" "1x12 POD", )"
+          R"("micPos" 35.1, "micPos2" 86.9, "cabBOn" on, "eqLow" -9.2, "kOctaveMix" 57.5, "kOctave" "0", )"
+          R"("kDetuneMix" 49.2, "kDetune" 58.7, "kFmMix" 51.2, "kFm" 38, "kGhostMix" 72.1, "kGhost" 93.3, )"
+          R"("kGrainOn" on, "kGrain" 24.2, "kMemoryOn" on, "kMemoryMix" 66.7, "kMemory" 20.8, "kTimeOn" on, )"
+          R"("kTimeMix" 30, "kTime" 520, "kFeedbackOn" on, "kFeedbackMix" 72, "kFeedback" 58, "kMutateOn" on, )"
+          R"("kMutateMix" 100, "kMutate" 100, "kFilterOn" on, "kFilter" 90, "kResonanceOn" on, "kSmearOn" on, )"
+          R"("kSizeOn" on, "kSizeMix" 34.8, "kSize" 52, "kDriftOn" on, "kDriftMix" 60.8, "kChaosOn" on, )"
+          R"("kCityOn" on, "kCityMix" 56.7, "kSingularityOn" on, "kSingularityMix" 50.4)" },
+        { "Tridant Gate",
+          R"("gateOn" off, "gateThresh" -59.3, "compOn" on, "comp" 69.2, "doublerOn" on, "synOn" on, )"
+          R"("synWave" "SUPERSAW", "synOct" "0", "synArp" 35.4, "synPattern" "MINOR 7", "synSync" on, )"
+          R"("synMix" 100, "cityOn" on, "ctCutoff" 35.5, "ctReso" 47.9, "ctHum" 0, "ctMemory" 80.4, )"
+          R"("channel" "CLEAN", "gain" 10, "low" 5.42, "lowMid" 4.11, "highMid" 6.94, "high" 6.25, )"
+          R"("presence" 7.63, "master" 7.13, "speaker" "GRAPHENE K6", "cabinet" "1x12 POD", "micPos" 35.1, )"
+          R"("micPos2" 86.9, "cabBOn" on, "eqLow" 8, "eqHigh" -12, "kOctaveMix" 57.5, "kOctave" "+1", )"
+          R"("kDetuneMix" 49.2, "kDetune" 58.7, "kFmMix" 51.2, "kFm" 38, "kGhostMix" 72.1, "kGhost" 93.3, )"
+          R"("kGrain" 24.2, "kMemoryMix" 66.7, "kMemory" 20.8, "kTimeMix" 30, "kTime" 520, "kFeedbackMix" 72, )"
+          R"("kFeedback" 58, "kMutateMix" 100, "kMutate" 100, "kFilterOn" on, "kFilter" 90, "kResonanceOn" on, )"
+          R"("kSmearOn" on, "kSizeOn" on, "kSizeMix" 34.8, "kSize" 52, "kShimmerOn" on, "kShimmerMix" 46.2, )"
+          R"("kShimmer" 7.9, "kDriftOn" on, "kDriftMix" 60.8, "kChaosOn" on, "kCityOn" on, "kCityMix" 56.7, )"
+          R"("kSingularityOn" on, "kSingularityMix" 50.4)" },
+        { "Chippin' In",
+          R"("compOn" on, "channel" "CRUNCH", "gain" 8.04, "low" 1.59, "lowMid" 2.33, "high" 7.5, "presence" 7.29, )"
+          R"("speaker" "MAGNETAR 15", "cabinet" "2x12 OPEN DECK", "mic" "QUANTUM K87", "micPos" 46.2, )"
+          R"("micDist" 44.4, "speaker2" "T-75 OFFWORLD", "cabinet2" "6x12 ARCOLOGY", "micPos2" 51.9, )"
+          R"("micDist2" 42.7, "cabBOn" on, "eqLow" -7.4)" },
+        { "Burn Corpo Shit",
+          R"("compOn" on, "doublerOn" on, "doubler" 87.1, "gain" 9.17, "low" 4.39, "lowMid" 4.42, "highMid" 5.33, )"
+          R"("presence" 6.96, "master" 6.38, "speaker" "GREEN SECTOR 7", "cabinet" "2x12 OPEN DECK", )"
+          R"("mic" "QUANTUM K87", "micPos" 46.2, "micDist" 44.4, "cabPanA" -100, "speaker2" "T-75 OFFWORLD", )"
+          R"("cabinet2" "6x12 ARCOLOGY", "micPos2" 51.9, "micDist2" 42.7, "cabPanB" 100, "cabBOn" on, "eqLow" 0.4, )"
+          R"("kTimeOn" on, "kFeedbackOn" on, "kSizeOn" on, "kSizeMix" 9.2)" },
+        { "DJ-1NT",
+          R"("gateThresh" -63.7, "compOn" on, "gain" 10, "low" 2.46, "lowMid" 3.29, "highMid" 5.67, "high" 5.54, )"
+          R"("presence" 6.25, "mic" "QUANTUM K87", "micPos" 22.3, "micDist" 0)" },
+        { "No Sky",
+          R"("gateThresh" -72, "compOn" on, "doublerOn" on, "doubler" 100, "synOn" on, "synWave" "SUPERSAW", )"
+          R"("synOct" "+2 OCT", "synArp" 40.4, "synPattern" "SUS 4", "synSync" on, "synBraam" 23.4, "synMix" 100, )"
+          R"("ctCutoff" 50, "channel" "CLEAN", "gain" 8.5, "low" 4.21, "master" 6.42, "eq500" 2.8, "eq1k" 3.4, )"
+          R"("eq4k" 2.4, "eq8k" 3.5, "eq16k" -3.2, "eqLow" -3.4, "eqHigh" -9, "kGhostOn" on, "kGrainOn" on, )"
+          R"("kMemoryOn" on, "kTimeOn" on, "kFeedbackOn" on, "kFilterOn" on, "kResonanceOn" on, "kSizeOn" on, )"
+          R"("kSizeMix" 31.7, "kSize" 100, "kDriftOn" on, "kDriftMix" 24.6, "kDrift" 12.9, "kCityOn" on, )"
+          R"("kCityMix" 22.9, "kCity" 43.3)" },
+        { "Empathy",
+          R"("synOn" on, "synWave" "SUPERSAW", "synOct" "0", "synBraam" 35, "synMix" 30, "synMode" "QUENTARIX", )"
+          R"("gain" 6.34, "low" 5.4, "lowMid" 4.6, "highMid" 6.8, "high" 5, "presence" 5.8, "master" 5.5, )"
+          R"("kDetuneOn" on, "kDetuneMix" 40, "kDetune" 28, "kTimeOn" on, "kTimeMix" 26, "kFeedbackOn" on, )"
+          R"("kFeedback" 40, "kSizeOn" on, "kSizeMix" 22, "kSize" 45)" },
+        { "WHISKEY BUSINESS",
+          R"("doublerOn" on, "doubler" 65, "channel" "CRUNCH", "gain" 6, "lowMid" 5, "highMid" 6.2, "high" 5.8, )"
+          R"("presence" 5.5, "speaker" "GREEN SECTOR 7", "cabPanA" -60, "cabPanB" 60, "cabBOn" on)" },
+        { "Brain Implant",
+          R"("gain" 6.2, "lowMid" 4.4, "highMid" 6.4, "kMemoryOn" on, "kMemoryMix" 45, "kMemory" 55, "kTimeOn" on, )"
+          R"("kTimeMix" 30, "kTime" 520, "kFeedbackOn" on, "kFeedbackMix" 72, "kFeedback" 58, "kMutateOn" on, )"
+          R"("kMutateMix" 42, "kMutate" 45, "kSizeOn" on, "kSizeMix" 24, "kSize" 52)" },
+        { "The Wall",
+          R"("doublerOn" on, "doubler" 100, "gain" 8.4, "low" 10, "lowMid" 2.6, "highMid" 7.2, "presence" 6.6, )"
+          R"("eqLow" 17.4, "kGrain" 100, "kTimeOn" on, "kTime" 72, "kFeedbackOn" on, "kMutateMix" 100, )"
+          R"("kMutate" 100, "kSmearOn" on, "kSmearMix" 22, "kSmear" 30, "kSizeOn" on, "kSizeMix" 34, "kSize" 100, )"
+          R"("kShimmerOn" on, "kShimmerMix" 40.4, "kShimmer" 0, "kDriftOn" on, "kDrift" 100, "kSingularityOn" on, )"
+          R"("kSingularity" 20)" },
+        { "800mg Melatonin",
+          R"("doublerOn" on, "cityOn" on, "ctHum" 0, "ampOct" on, "low" 6.25, "master" 5.83, "kSynthOn" on, )"
+          R"("kSynthMix" 0, "kDriftOn" on, "kDriftMix" 7.9)" },
+        { "Enforcer's March",
+          R"("gateOn" off, "gateThresh" -59.3, "compOn" on, "doublerOn" on, "doubler" 64.6, "synOn" on, )"
+          R"("synWave" "SQUARE", "synOct" "+2 OCT", "synArp" 23.3, "synBraam" 46.7, "synMix" 41.2, )"
+          R"("synMode" "QUENTARIX", "cityOn" on, "ctCutoff" 27.6, "ctReso" 30.8, "ctSweep" 0, "ctHum" 0, )"
+          R"("ctMemory" 100, "ctMode" "RAIN", "channel" "CRUNCH", "gain" 3.92, "low" 10, "lowMid" 4.11, )"
+          R"("highMid" 6.94, "high" 6.25, "presence" 7.63, "master" 6.63, "cabinet" "6x12 ARCOLOGY", )"
+          R"("mic" "BADGER LASER", "micPos" 42.6, "micDist" 79.2, "speaker2" "GREEN SECTOR 7", )"
+          R"("cabinet2" "2x12 OPEN DECK", "mic2" "QUANTUM K87", "micPos2" 74.9, "micDist2" 100, "cabBOn" on, )"
+          R"("eq500" 2.9, "eq1k" -1.6, "eq2k" -0.7, "eq8k" -2.6, "eq16k" -4.6, "eqHigh" -2.2, "kSynthOn" on, )"
+          R"("kSynthMix" 78.8, "kSynth" 26.7, "kOctaveOn" on, "kOctaveMix" 52.9, "kOctave" "+1", "kDetuneOn" on, )"
+          R"("kDetuneMix" 49.2, "kDetune" 58.7, "kFmMix" 51.2, "kFm" 38, "kGhostMix" 72.1, "kGhost" 93.3, )"
+          R"("kFormant" 39.2, "kGrain" 24.2, "kMemoryMix" 66.7, "kMemory" 20.8, "kTimeMix" 30, "kTime" 520, )"
+          R"("kFeedbackMix" 72, "kFeedback" 58, "kMutateMix" 100, "kMutate" 100, "kFilter" 90, "kSizeOn" on, )"
+          R"("kSizeMix" 34.8, "kSize" 52, "kDriftOn" on, "kDriftMix" 60.8, "kDrift" 100, "kChaosOn" on, )"
+          R"("kChaos" 100, "kCityMix" 100, "kCity" 100, "kSingularityMix" 50.4)" },
+    };
+    QuentarixProcessor processor;
+    ASSERT_EQ (std::size (designed), qtx::getFactoryPresets().size());
+
+    for (size_t i = 0; i < std::size (designed); ++i)
+    {
+        SCOPED_TRACE (designed[i].first);
+        EXPECT_STREQ (qtx::getFactoryPresets()[i].name, designed[i].first);
+        auto expected = readDesignedValues (processor, designed[i].second);
+
+        for (const auto& child : processor.presetManager->buildFactoryState ((int) i))
+        {
+            const auto id = child["id"].toString();
+            auto* parameter = processor.apvts.getParameter (id);
+            ASSERT_NE (parameter, nullptr) << id;
+
+            const auto designedValue = expected.find (id);
+            const float want = designedValue != expected.end() ? designedValue->second
+                                                              : parameter->convertFrom0to1 (parameter->getDefaultValue());
+            EXPECT_NEAR ((float) child["value"], want, 1.0e-4f * std::max (1.0f, std::abs (want))) << id;
+
+            if (designedValue != expected.end())
+                expected.erase (designedValue);
+        }
+
+        for (const auto& missing : expected)
+            ADD_FAILURE() << missing.first << " is missing from the state";
     }
 }
 
