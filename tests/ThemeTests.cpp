@@ -165,6 +165,101 @@ TEST (ThemeAssets, ArtRegistersWithTheCodesLayout)
         EXPECT_GT (grey (ampGlow, v.x, v.y), 169);
 }
 
+// Where the pages place their controls, typed in by hand in each page's own design coordinates, against
+// the seats the art generator draws them at: a mistyped seat puts a dial beside its picture.
+struct ArtFrame
+{
+    double top, height, xOffset, width;
+};
+
+TEST (ThemeAssets, ArtSeatsMatchThePagesControlPositions)
+{
+    namespace L = qtx::artgen::layout;
+    const ArtFrame amp { 290, 1606.6, 0, 3872 }, pre { 230, 1440, -230, 3470 }, post { 200, 1720, 136.8, 4145.6 },
+                      eq { 0, 1248, 0, 3008 }, cab { 0, 624, 0, 1504 };
+
+    struct Point { const char* what; const ArtFrame& frame; double x, y; float artX, artY; };
+    const Point points[] {
+        { "GAIN dial", amp, 1251.1, 1248, L::amp::dialX[0], L::amp::dialY },
+        { "LOW MID dial", amp, 1760.7, 1248, L::amp::dialX[2], L::amp::dialY },
+        { "MASTER dial", amp, 2780.8, 1248, L::amp::dialX[6], L::amp::dialY },
+        { "channel switch top left", amp, 735, 1046, L::amp::channelSwitch.x1, L::amp::channelSwitch.y1 },
+        { "channel switch bottom right", amp, 1135, 1488.7, L::amp::channelSwitch.x2, L::amp::channelSwitch.y2 },
+        { "CLEAN lamp", amp, 939.3, 1216, L::amp::channelLampX, L::amp::channelRowY[0] },
+        { "LEAD lamp", amp, 939.3, 1318.7, L::amp::channelLampX, L::amp::channelRowY[2] },
+        { "power rocker top left", amp, 3110 - 46, 1253 - 75, L::amp::powerRocker.x1, L::amp::powerRocker.y1 },
+        { "power rocker bottom right", amp, 3110 + 46, 1253 + 75, L::amp::powerRocker.x2, L::amp::powerRocker.y2 },
+        { "OCT latch top left", amp, 3083 - 124.8, 995 - 124.8, L::amp::octLatch.x1, L::amp::octLatch.y1 },
+        { "first valve", amp, 1670, 955, L::amp::valves[0].x, L::amp::valves[0].y },
+        { "middle valve", amp, 2125, 905, L::amp::valves[2].x, L::amp::valves[2].y },
+        { "jewel", amp, 2808, 937, L::amp::jewelX, L::amp::jewelY },
+        { "upper triangle", amp, 947.8, 717.4, L::amp::triangle1[0], L::amp::triangle1[1] },
+        { "lower triangle", amp, 1936.9, 1828.1, L::amp::triangle2[4], L::amp::triangle2[5] },
+
+        { "SYNTH WAVE dial", pre, 442, 727, L::pre::synthDialX[0], L::pre::synthDialY },
+        { "SYNTH DRY/WET dial", pre, 1798, 727, L::pre::synthDialX[5], L::pre::synthDialY },
+        { "CITY CUTOFF dial", pre, 2234, 727, L::pre::cityDials[0].x, L::pre::cityDials[0].y },
+        { "CITY OUTPUT dial", pre, 2491, 1222, L::pre::cityDials[5].x, L::pre::cityDials[5].y },
+        { "SYNC latch top left", pre, 1075 - 78, 657 - 78, L::pre::syncLatch.x1, L::pre::syncLatch.y1 },
+        { "SYNTH foot switch", pre, 1107, 1368, L::pre::synthSwitchX, L::pre::switchY },
+        { "CITY foot switch", pre, 3120, 1368, L::pre::citySwitchX, L::pre::switchY },
+        { "SYNTH lamp", pre, 1107, 1273, L::pre::synthLedX, L::pre::ledY },
+        { "SYNTH mode top left", pre, 1367, 1357, L::pre::synthMode.x1, L::pre::synthMode.y1 },
+        { "CITY mode bottom right", pre, 3556, 1514, L::pre::cityMode.x2, L::pre::cityMode.y2 },
+        { "MIX bar top left", pre, 3220, 1266, L::pre::mixBar.x1, L::pre::mixBar.y1 },
+        { "first SYNTH light", pre, 859, 939, L::pre::synthSlits[0].cx, L::pre::synthSlits[0].cy },
+        { "first CITY light", pre, 3122, 670, L::pre::cityBars[0].cx, L::pre::cityBars[0].cy },
+        { "first warm point", pre, 3020, 890, L::pre::cityWarmPoints[0].x, L::pre::cityWarmPoints[0].y },
+
+        { "SYNTH rocker", post, 396, 870, L::post::rockerX[0], L::post::rowY[0][0] },
+        { "FORMANT main dial", post, 798, 1572, L::post::mainX[0], L::post::rowY[0][5] },
+        { "MUTATE MIX dial", post, 1448, 1454, L::post::mixX[1], L::post::rowY[1][4] },
+        { "SHIMMER main dial", post, 2442, 1467, L::post::mainX[2], L::post::rowY[2][4] },
+        { "SINGULARITY rocker", post, 2902, 1357, L::post::rockerX[3], L::post::rowY[3][3] },
+        { "main screen top left", post, 1095, 316, L::post::mainScreen.x1, L::post::mainScreen.y1 },
+        { "main screen bottom right", post, 2793, 622, L::post::mainScreen.x2, L::post::mainScreen.y2 },
+        { "harmonics screen top left", post, 378, 1678, L::post::sectionScreens[0].x1, L::post::sectionScreens[0].y1 },
+        { "chaos screen bottom right", post, 3222, 1786, L::post::sectionScreens[3].x2, L::post::sectionScreens[3].y2 },
+        { "first harmonics lamp", post, 1015 - 4, 1684, L::post::lampStripX[0][0], L::post::lampStripY[0][0] },
+        { "last chaos lamp", post, 3493 + 4, 1771, L::post::lampStripX[3][1], L::post::lampStripY[3][4] },
+        { "HARMONICS section lamp", post, 3186 - 4, 509, L::post::sectionLampX1, L::post::sectionLampY[0] },
+        { "CHAOS section lamp", post, 3228 + 4, 600, L::post::sectionLampX2, L::post::sectionLampY[3] },
+
+        { "fader panel top left", eq, 300, 296, L::eq::panel.x1, L::eq::panel.y1 },
+        { "fader panel bottom right", eq, 2708, 898, L::eq::panel.x2, L::eq::panel.y2 },
+        { "31 Hz at +12 dB", eq, 520, 380, L::eq::columnX[0], L::eq::dbY[0] },
+        { "500 Hz at 0 dB", eq, 1394.6667, 590, L::eq::columnX[4], L::eq::dbY[2] },
+        { "16 kHz at -12 dB", eq, 2488, 800, L::eq::columnX[9], L::eq::dbY[4] },
+        { "LOW SHELF dial", eq, 700, 1046, L::eq::shelves[0].x, L::eq::shelves[0].y },
+        { "HIGH SHELF dial", eq, 2308, 1046, L::eq::shelves[1].x, L::eq::shelves[1].y },
+        { "EQ switch", eq, 1504, 1046, L::eq::pedalX, L::eq::pedalY },
+
+        { "slot A top left", cab, 24, 12, L::cab::slots[0].x1, L::cab::slots[0].y1 },
+        { "slot A bottom right", cab, 24 + 720, 12 + 600, L::cab::slots[0].x2, L::cab::slots[0].y2 },
+        { "slot B top left", cab, 760, 12, L::cab::slots[1].x1, L::cab::slots[1].y1 },
+        { "slot B bottom right", cab, 760 + 720, 12 + 600, L::cab::slots[1].x2, L::cab::slots[1].y2 },
+    };
+
+    struct Size { const char* what; const ArtFrame& frame; double size; float artSize; };
+    const Size sizes[] {
+        { "amp dial", amp, 152, L::amp::dialSize },           { "big valve height", amp, 125, L::amp::valves[1].height },
+        { "jewel radius", amp, 26, L::amp::jewelRadius },     { "pedal dial", pre, 176, L::pre::dialSize },
+        { "foot switch", pre, 171.6, L::pre::switchDiameter }, { "CITY light width", pre, 150, L::pre::cityBars[0].w },
+        { "MIX dial", post, 76, L::post::mixSize },            { "module dial", post, 126, L::post::mainSize },
+        { "shelf dial", eq, 150, L::eq::shelves[0].size },
+    };
+
+    // The generator keeps its seats in whole picture pixels, rounding an edge or a size.
+    constexpr double tolerance = 1.0;
+    for (const auto& p : points)
+    {
+        EXPECT_NEAR (p.artX, (p.x + p.frame.xOffset) / p.frame.width * L::pageWidth, tolerance) << p.what;
+        EXPECT_NEAR (p.artY, (p.y - p.frame.top) / p.frame.height * L::pageHeight, tolerance) << p.what;
+    }
+    for (const auto& s : sizes)
+        EXPECT_NEAR (s.artSize, s.size / s.frame.width * L::pageWidth, tolerance) << s.what;
+}
+
 TEST (ThemeFonts, EmbeddedFacesLoadAsTheRightTypefaces)
 {
     const auto fonts = Theme::acquireFonts();
