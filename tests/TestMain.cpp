@@ -1,3 +1,4 @@
+#include "JuceAssertions.h"
 #include "core/PresetManager.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@ class AssertionsFailTests : public juce::Logger
 {
     void logMessage (const juce::String& message) override
     {
-        if (message.startsWith ("JUCE Assertion failure"))
-            ADD_FAILURE() << message;
-        else
+        if (! message.startsWith ("JUCE Assertion failure"))
             std::cerr << message << std::endl;
+        else if (qtx::test::juceAssertionsAllowed == 0)
+            ADD_FAILURE() << message;
     }
 };
 } // namespace
