@@ -1,3 +1,4 @@
+#include "JuceAssertions.h"
 #include "TestFiles.h"
 
 #include "core/FactoryPresets.h"
@@ -372,6 +373,8 @@ TEST (FactoryPresets, ApplyClampsTheIndexAndSendsNothingWhenUnchanged)
 
 TEST (FactoryPresets, NonFiniteCurrentValueIsReplaced)
 {
+    // A NaN from the host trips JUCE's range checks wherever it is read: that is the case under test.
+    const qtx::test::ScopedJuceAssertionsAllowed nanFromHost;
     QuentarixProcessor processor;
     auto& gain = parameter (processor, "gain");
     gain.setValueNotifyingHost (std::nanf (""));

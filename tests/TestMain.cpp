@@ -1,16 +1,38 @@
+#include "JuceAssertions.h"
 #include "core/PresetManager.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <iostream>
+
+namespace
+{
+/** JUCE's assertions are logged in every build (JUCE_LOG_ASSERTIONS): one fails the running test. */
+class AssertionsFailTests : public juce::Logger
+{
+    void logMessage (const juce::String& message) override
+    {
+        if (! message.startsWith ("JUCE Assertion failure"))
+            std::cerr << message << std::endl;
+        else if (qtx::test::juceAssertionsAllowed == 0)
+            ADD_FAILURE() << message;
+    }
+};
+} // namespace
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+    AssertionsFailTests assertions;
+    juce::Logger::setCurrentLogger (&assertions);
 
     // Every processor scans the preset folder: keep the tests away from the user's documents.
     qtx::presetFolderOverride() = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                       .getNonexistentChildFile ("qtx-tests-no-presets", {})
                                       .getFullPathName();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    juce::Logger::setCurrentLogger (nullptr);
+    return result;
 }
