@@ -184,6 +184,22 @@ TEST_P (ButtonPictures, MiniButtonLightsWhenOnOrListening)
                redness (pixelAt (listening, rightPart, scale())) + 0.15f) << "the bar covers the left half";
 }
 
+TEST_P (ButtonPictures, UnlitMiniButtonStaysInsideItsBounds)
+{
+    // It paints unclipped for its glow: its dark fill must still not spill over its neighbours.
+    juce::Component panel;
+    panel.setBounds (0, 0, 100, 40);
+    MiniButton button (MiniButton::Kind::toggle, nullptr, "LIMIT");
+    panel.addAndMakeVisible (button);
+    button.setBounds (20, 10, 60, 20);
+
+    const auto picture = snapshot (panel, scale());
+
+    EXPECT_EQ (pixelAt (picture, { 10.0f, 20.0f }, scale()).getAlpha(), 0);
+    EXPECT_EQ (pixelAt (picture, { 50.0f, 5.0f }, scale()).getAlpha(), 0);
+    EXPECT_EQ (pixelAt (picture, { 20.5f, 20.0f }, scale()), juce::Colour (0xff070707));
+}
+
 TEST_P (ButtonPictures, PadlockShackleClosesWhenLocked)
 {
     MiniButton lock (MiniButton::Kind::lock, nullptr, {});

@@ -2,60 +2,16 @@
 
 #include "ui/Theme.h"
 #include "ui/widgets/ControlSupport.h"
-#include "ui/widgets/Lamp.h"
 
 namespace qtx::ui
 {
-namespace
-{
-    constexpr detail::LampEasing latchLamp { 0.35f, 0.003f };
-}
-
 LatchButton::LatchButton (juce::RangedAudioParameter& parameter, juce::String labelText)
     : label (std::move (labelText)),
       attachment (parameter, [this] (float value) { parameterChanged (value); }, nullptr)
 {
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setPaintingIsUnclipped (true);
     detail::setTitleIfEmpty (*this, parameter.getName (64));
     attachment.sendInitialUpdate();
-    lamp = on ? 1.0f : 0.0f;
-}
-
-bool LatchButton::stepLamp()
-{
-    const bool moved = detail::stepLamp (lamp, on, latchLamp);
-    if (moved)
-        repaint();
-    return moved;
-}
-
-void LatchButton::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void LatchButton::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    pressed = false;
-    repaint();
-}
-
-void LatchButton::mouseDown (const juce::MouseEvent&)
-{
-    pressed = true;
-    repaint();
-}
-
-void LatchButton::mouseUp (const juce::MouseEvent& e)
-{
-    if (pressed && detail::releasedInside (*this, e))
-        toggle();
-
-    pressed = false;
-    repaint();
+    settleLamp();
 }
 
 void LatchButton::paint (juce::Graphics& g)
@@ -119,11 +75,6 @@ void LatchButton::paintLampBar (juce::Graphics& g, juce::Rectangle<float> cap, f
     g.fillRect (bar);
     g.setColour (detail::withAlphaFraction (Theme::accentLight, 0.8f * energy));
     g.fillRect (bar.reduced (0.15f * bar.getWidth(), 0.3f * bar.getHeight()));
-}
-
-std::unique_ptr<juce::AccessibilityHandler> LatchButton::createAccessibilityHandler()
-{
-    return detail::makeToggleHandler (*this, [this] { return on; }, [this] { toggle(); });
 }
 
 void LatchButton::parameterChanged (float value)

@@ -11,24 +11,6 @@ PanelButton::PanelButton (juce::String textIn) : text (std::move (textIn))
     detail::setTitleIfEmpty (*this, text);
 }
 
-void PanelButton::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void PanelButton::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-void PanelButton::mouseUp (const juce::MouseEvent& e)
-{
-    if (detail::releasedInside (*this, e) && onClick)
-        onClick();
-}
-
 void PanelButton::paint (juce::Graphics& g)
 {
     const auto face = getLocalBounds().toFloat().reduced (1.0f);
@@ -41,13 +23,5 @@ void PanelButton::paint (juce::Graphics& g)
     g.setFont (Theme::font (0.48f * face.getHeight(), 3, 0.3f));
     g.setColour (hovered ? Theme::accentLight : Theme::text.withAlpha ((juce::uint8) 0xd9));
     g.drawText (text, face, juce::Justification::centred, false);
-}
-
-std::unique_ptr<juce::AccessibilityHandler> PanelButton::createAccessibilityHandler()
-{
-    return detail::makePressHandler (*this, [this] {
-        if (onClick)
-            onClick();
-    });
 }
 } // namespace qtx::ui

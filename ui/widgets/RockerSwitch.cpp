@@ -2,59 +2,15 @@
 
 #include "ui/Theme.h"
 #include "ui/widgets/ControlSupport.h"
-#include "ui/widgets/Lamp.h"
 
 namespace qtx::ui
 {
-namespace
-{
-    constexpr detail::LampEasing rockerLamp { 0.35f, 0.003f };
-}
-
 RockerSwitch::RockerSwitch (juce::RangedAudioParameter& parameter, bool)
     : attachment (parameter, [this] (float value) { parameterChanged (value); }, nullptr)
 {
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setPaintingIsUnclipped (true);
     detail::setTitleIfEmpty (*this, parameter.getName (64));
     attachment.sendInitialUpdate();
-    lamp = on ? 1.0f : 0.0f;
-}
-
-bool RockerSwitch::stepLamp()
-{
-    const bool moved = detail::stepLamp (lamp, on, rockerLamp);
-    if (moved)
-        repaint();
-    return moved;
-}
-
-void RockerSwitch::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void RockerSwitch::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    pressed = false;
-    repaint();
-}
-
-void RockerSwitch::mouseDown (const juce::MouseEvent&)
-{
-    pressed = true;
-    repaint();
-}
-
-void RockerSwitch::mouseUp (const juce::MouseEvent& e)
-{
-    if (pressed && detail::releasedInside (*this, e))
-        toggle();
-
-    pressed = false;
-    repaint();
+    settleLamp();
 }
 
 void RockerSwitch::paint (juce::Graphics& g)
@@ -104,11 +60,6 @@ void RockerSwitch::paintOffFace (juce::Graphics& g, float strength) const
 
     g.setColour (detail::withAlphaFraction (juce::Colour (0xff5a4034), 0.8f * strength));
     g.drawRoundedRectangle (area, 0.08f * w, std::max (0.05f * w, 1.0f));
-}
-
-std::unique_ptr<juce::AccessibilityHandler> RockerSwitch::createAccessibilityHandler()
-{
-    return detail::makeToggleHandler (*this, [this] { return on; }, [this] { toggle(); });
 }
 
 void RockerSwitch::parameterChanged (float value)
