@@ -1,6 +1,7 @@
 #include "ProcessorTestSupport.h"
 #include "WidgetTestSupport.h"
 
+#include "ui/Theme.h"
 #include "ui/widgets/ArtButton.h"
 #include "ui/widgets/MiniButton.h"
 #include "ui/widgets/PanelButton.h"
@@ -157,6 +158,7 @@ class ButtonPictures : public ::testing::TestWithParam<float>
 {
 protected:
     float scale() const { return GetParam(); }
+    const std::shared_ptr<void> fonts = Theme::acquireFonts(); // as the editor holds them
 };
 
 INSTANTIATE_TEST_SUITE_P (Scales, ButtonPictures, ::testing::Values (1.0f, 2.0f));

@@ -399,6 +399,7 @@ class SwitchPictures : public ::testing::TestWithParam<float>
 {
 protected:
     float scale() const { return GetParam(); }
+    const std::shared_ptr<void> fonts = Theme::acquireFonts(); // as the editor holds them
     QuentarixProcessor processor;
 };
 
@@ -484,6 +485,32 @@ TEST_P (SwitchPictures, LatchLampBarFollowsLampAndBrightness)
     EXPECT_GT (pixelAt (lit, bar, scale()).getBrightness(), 0.9f);
     EXPECT_EQ (pixelAt (dark, bar, scale()), juce::Colour (0xff1c1c1b));
     EXPECT_EQ (pixelAt (dimmed, bar, scale()), juce::Colour (0xff1c1c1b)) << "brightness 0 draws the lamp off";
+}
+
+TEST_P (SwitchPictures, AValueFromAnotherThreadReachesThePicture)
+{
+    setParameter (processor, "gateOn", 0.0f);
+    setParameter (processor, "synSync", 0.0f);
+    ModuleToggle toggle;
+    toggle.setBounds (0, 0, 80, 60);
+    toggle.attach (parameterOf (processor, "gateOn"));
+    LatchButton latch (parameterOf (processor, "synSync"), "SYNC");
+    latch.setBounds (0, 0, 60, 80);
+    latch.area = { 10.0f, 10.0f, 40.0f, 40.0f };
+
+    std::thread host (
+        [&]
+        {
+            setParameter (processor, "gateOn", 1.0f);
+            setParameter (processor, "synSync", 1.0f);
+        });
+    host.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    while (latch.stepLamp()) // the page's refresh ticks
+        ;
+
+    EXPECT_GT (pixelAt (snapshot (toggle, scale()), { 40.0f, 14.0f }, scale()).getBrightness(), 0.9f);
+    EXPECT_GT (pixelAt (snapshot (latch, scale()), { 30.0f, 23.7f }, scale()).getBrightness(), 0.9f);
 }
 
 //==============================================================================
