@@ -115,3 +115,15 @@ inline juce::Image snapshot (juce::Component& component, float scale)
 }
 
 } // namespace qtx::test
+
+namespace qtx::test
+{
+/** The pixel of a snapshot under a point given in component coordinates. */
+inline juce::Colour pixelAt (const juce::Image& image, juce::Point<float> point, float scale)
+{
+    return image.getPixelAt ((int) (point.x * scale), (int) (point.y * scale));
+}
+
+/** How much of a colour shows over black: its red channel weighted by its alpha. */
+inline float redOverBlack (juce::Colour c) { return c.getFloatRed() * c.getFloatAlpha(); }
+} // namespace qtx::test

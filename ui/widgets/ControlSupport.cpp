@@ -1,0 +1,72 @@
+#include "ui/widgets/ControlSupport.h"
+
+namespace qtx::ui::detail
+{
+namespace
+{
+    class OnOffValue : public juce::AccessibilityTextValueInterface
+    {
+    public:
+        explicit OnOffValue (std::function<bool()> isOnIn) : isOn (std::move (isOnIn)) {}
+
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return isOn() ? "On" : "Off"; }
+        void setValueAsString (const juce::String&) override {}
+
+    private:
+        std::function<bool()> isOn;
+    };
+
+    class ToggleHandler : public juce::AccessibilityHandler
+    {
+    public:
+        ToggleHandler (juce::Component& control, std::function<bool()> isOnIn, const std::function<void()>& toggle)
+            : juce::AccessibilityHandler (control, juce::AccessibilityRole::toggleButton,
+                                          juce::AccessibilityActions()
+                                              .addAction (juce::AccessibilityActionType::toggle, toggle)
+                                              .addAction (juce::AccessibilityActionType::press, toggle),
+                                          { std::make_unique<OnOffValue> (isOnIn) }),
+              isOn (std::move (isOnIn))
+        {
+        }
+
+        juce::AccessibleState getCurrentState() const override
+        {
+            auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+            return isOn() ? state.withChecked() : state;
+        }
+
+    private:
+        std::function<bool()> isOn;
+    };
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> makeToggleHandler (juce::Component& control, std::function<bool()> isOn,
+                                                               std::function<void()> toggle)
+{
+    return std::make_unique<ToggleHandler> (control, std::move (isOn), toggle);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> makePressHandler (juce::Component& control, std::function<void()> press)
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        control, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)));
+}
+
+void setTitleIfEmpty (juce::Component& control, const juce::String& title)
+{
+    if (control.getTitle().isEmpty())
+        control.setTitle (title);
+}
+
+bool releasedInside (const juce::Component& control, const juce::MouseEvent& release)
+{
+    return control.getLocalBounds().toFloat().contains (release.position);
+}
+
+juce::Colour withAlphaFraction (juce::Colour colour, float fraction)
+{
+    return colour.withAlpha (juce::jlimit (0.0f, 1.0f, fraction));
+}
+} // namespace qtx::ui::detail

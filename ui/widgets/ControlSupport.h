@@ -1,0 +1,28 @@
+#pragma once
+
+// Small pieces the switches and buttons share: their accessibility, titles, click rule and alphas.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace qtx::ui::detail
+{
+/** A painted two-state control as screen readers see it: a checkable toggle button reading
+    "On" or "Off", whose toggle and press actions do what a click does. */
+std::unique_ptr<juce::AccessibilityHandler> makeToggleHandler (juce::Component& control, std::function<bool()> isOn,
+                                                               std::function<void()> toggle);
+
+/** A painted push button whose press action does what a click does. */
+std::unique_ptr<juce::AccessibilityHandler> makePressHandler (juce::Component& control, std::function<void()> press);
+
+/** Gives the control a title a screen reader can speak until its owner sets a better one. */
+void setTitleIfEmpty (juce::Component& control, const juce::String& title);
+
+/** A release that completes a click: inside the bounds, right and bottom edges excluded. */
+bool releasedInside (const juce::Component& control, const juce::MouseEvent& release);
+
+/** A colour with an alpha given as a fraction, clamped to 0..1 (owners may push brightness past 1). */
+juce::Colour withAlphaFraction (juce::Colour colour, float fraction);
+} // namespace qtx::ui::detail

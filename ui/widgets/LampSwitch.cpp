@@ -1,0 +1,54 @@
+#include "ui/widgets/LampSwitch.h"
+
+#include "ui/widgets/ControlSupport.h"
+#include "ui/widgets/Lamp.h"
+
+namespace qtx::ui::detail
+{
+LampSwitch::LampSwitch()
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setPaintingIsUnclipped (true); // the glow reaches past the bounds
+}
+
+bool LampSwitch::stepLamp()
+{
+    const bool moved = detail::stepLamp (lamp, on, { 0.35f, 0.003f });
+    if (moved)
+        repaint();
+    return moved;
+}
+
+void LampSwitch::mouseEnter (const juce::MouseEvent&)
+{
+    hovered = true;
+    repaint();
+}
+
+void LampSwitch::mouseExit (const juce::MouseEvent&)
+{
+    hovered = false;
+    pressed = false;
+    repaint();
+}
+
+void LampSwitch::mouseDown (const juce::MouseEvent&)
+{
+    pressed = true;
+    repaint();
+}
+
+void LampSwitch::mouseUp (const juce::MouseEvent& e)
+{
+    if (pressed && releasedInside (*this, e))
+        toggle();
+
+    pressed = false;
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LampSwitch::createAccessibilityHandler()
+{
+    return makeToggleHandler (*this, [this] { return on; }, [this] { toggle(); });
+}
+} // namespace qtx::ui::detail

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace qtx::ui::detail
+{
+/** What the rocker and the latch key share: a lamp that eases after `on` and repaints as it
+    moves, the key drawn in `area` (set by the owner), hover and press flags, and a click (a press,
+    then a release inside the bounds) that asks the parameter for the opposite state. */
+class LampSwitch : public juce::Component
+{
+public:
+    /** One refresh tick of the lamp; repaints when it moved. */
+    bool stepLamp();
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    // Public so it can be tested where no window exists to ask for it.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    float lamp = 0.0f;
+    juce::Rectangle<float> area;
+    bool on = false;
+    bool hovered = false;
+    bool pressed = false;
+
+protected:
+    LampSwitch();
+
+    /** Asks the parameter for the opposite state as one complete gesture. */
+    virtual void toggle() = 0;
+
+    /** After the first parameter report: nothing fades in at start-up. */
+    void settleLamp() { lamp = on ? 1.0f : 0.0f; }
+};
+} // namespace qtx::ui::detail

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/widgets/LampSwitch.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace qtx::ui
+{
+/** A lit rocker (amp power, the K-unit module switches), drawn in `area`, which the owner sets. */
+class RockerSwitch : public detail::LampSwitch
+{
+public:
+    /** The flag is accepted for the callers' sake and changes nothing. */
+    explicit RockerSwitch (juce::RangedAudioParameter& parameter, bool unused = false);
+
+    void paint (juce::Graphics&) override;
+
+    std::function<void (bool)> onChange;
+
+private:
+    void toggle() override;
+    void parameterChanged (float value);
+    void paintOffFace (juce::Graphics&, float strength) const;
+
+    // Last, so it is destroyed first: no parameter callback reaches the fields above mid-destruction.
+    juce::ParameterAttachment attachment;
+};
+} // namespace qtx::ui
