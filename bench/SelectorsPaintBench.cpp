@@ -1,4 +1,5 @@
 #include "core/QuentarixProcessor.h"
+#include "ui/Theme.h"
 #include "ui/widgets/ChannelSwitch.h"
 #include "ui/widgets/ChoiceSelector.h"
 #include "ui/widgets/SegmentSwitch.h"
@@ -11,13 +12,14 @@
 
 namespace
 {
-using Factory = std::function<std::unique_ptr<juce::Component> (qtx::QuentarixProcessor&)>;
+using Factory = std::function<std::unique_ptr<juce::Component> (QuentarixProcessor&)>;
 
 /** One paint of a bound selector at its size on the cabinet or pre-FX page, into an image at a display scale. */
 void paintSelector (benchmark::State& state, Factory make, float scale)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    qtx::QuentarixProcessor processor;
+    const auto fonts = qtx::ui::Theme::acquireFonts();
+    QuentarixProcessor processor;
     auto widget = make (processor);
     juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) widget->getWidth() * scale),
                        juce::roundToInt ((float) widget->getHeight() * scale), true);
@@ -31,12 +33,12 @@ void paintSelector (benchmark::State& state, Factory make, float scale)
     }
 }
 
-juce::RangedAudioParameter& parameterOf (qtx::QuentarixProcessor& p, const char* id)
+juce::RangedAudioParameter& parameterOf (QuentarixProcessor& p, const char* id)
 {
     return *p.apvts.getParameter (id);
 }
 
-std::unique_ptr<juce::Component> choiceSelector (qtx::QuentarixProcessor& p)
+std::unique_ptr<juce::Component> choiceSelector (QuentarixProcessor& p)
 {
     auto c = std::make_unique<qtx::ui::ChoiceSelector> (parameterOf (p, "speaker"));
     c->setSize (220, 34);
@@ -44,14 +46,14 @@ std::unique_ptr<juce::Component> choiceSelector (qtx::QuentarixProcessor& p)
     return c;
 }
 
-std::unique_ptr<juce::Component> segmentSwitch (qtx::QuentarixProcessor& p)
+std::unique_ptr<juce::Component> segmentSwitch (QuentarixProcessor& p)
 {
     auto s = std::make_unique<qtx::ui::SegmentSwitch> (parameterOf (p, "cabMode"), juce::StringArray { "SIM", "IR" });
     s->setSize (110, 30);
     return s;
 }
 
-std::unique_ptr<juce::Component> wordSwitch (qtx::QuentarixProcessor& p)
+std::unique_ptr<juce::Component> wordSwitch (QuentarixProcessor& p)
 {
     auto w = std::make_unique<qtx::ui::WordSwitch> (parameterOf (p, "synMode"), juce::Colour (0xff3dff7e));
     w->words = { "HUMAN", "QUENTARIX" };
@@ -61,7 +63,7 @@ std::unique_ptr<juce::Component> wordSwitch (qtx::QuentarixProcessor& p)
     return w;
 }
 
-std::unique_ptr<juce::Component> channelSwitch (qtx::QuentarixProcessor& p)
+std::unique_ptr<juce::Component> channelSwitch (QuentarixProcessor& p)
 {
     auto c = std::make_unique<qtx::ui::ChannelSwitch> (parameterOf (p, "channel"));
     for (int i = 0; i < 3; ++i)

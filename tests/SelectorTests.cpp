@@ -186,6 +186,7 @@ protected:
 
     float scale() const { return GetParam(); }
 
+    const std::shared_ptr<void> fonts = ui::Theme::acquireFonts();
     QuentarixProcessor processor;
 
 private:
@@ -550,17 +551,19 @@ TEST (SelectorAccessibility, ChoiceSelectorOnAFloatParameterOffersNothing)
 
 // ---------------------------------------------------------------------------------------------
 // Lifetime: a page's worth of selectors opened and closed while the host moves their parameters.
+// The choice and segment bind to SYNTH parameters here: moving the cabinet's ones rebuilds
+// impulses on the message thread, which only slows the loop down.
 
 class SelectorBench : public juce::Component
 {
 public:
     explicit SelectorBench (QuentarixProcessor& p)
-        : speaker (makeChoice (p)), mode (makeSegments (p)), synthMode (makeWords (p)),
+        : wave (makeChoice (p, "synWave")), sync (makeSegments (p, "synSync")), synthMode (makeWords (p)),
           cityMode (makeWords (p, "ctMode")), channel (makeChannels (p))
     {
-        for (auto* c : std::initializer_list<juce::Component*> { speaker.get(), mode.get(), synthMode.get(), cityMode.get(), channel.get() })
+        for (auto* c : std::initializer_list<juce::Component*> { wave.get(), sync.get(), synthMode.get(), cityMode.get(), channel.get() })
             addAndMakeVisible (c);
-        mode->setTopLeftPosition (0, 40);
+        sync->setTopLeftPosition (0, 40);
         synthMode->setTopLeftPosition (0, 80);
         cityMode->setTopLeftPosition (0, 140);
         channel->setTopLeftPosition (0, 200);
@@ -568,23 +571,25 @@ public:
         setSize (260, 250);
     }
 
-    std::unique_ptr<ChoiceSelector> speaker;
-    std::unique_ptr<SegmentSwitch> mode;
+    std::unique_ptr<ChoiceSelector> wave;
+    std::unique_ptr<SegmentSwitch> sync;
     std::unique_ptr<WordSwitch> synthMode, cityMode;
     std::unique_ptr<ChannelSwitch> channel;
 };
 
 TEST (SelectorLifetime, OpenAndCloseWhileTheHostMovesParameters)
 {
+    const auto fonts = ui::Theme::acquireFonts(); // as the editor holds them
     QuentarixProcessor processor;
+    const auto wave = dynamic_cast<juce::AudioParameterChoice&> (parameterOf (processor, "synWave")).choices;
     std::atomic<bool> running { true };
     std::thread host ([&]
     {
         juce::Random random (7);
         while (running)
         {
-            setParameter (processor, "speaker", (float) random.nextInt (speakerCount));
-            for (const char* id : { "cabMode", "synMode", "ctMode" })
+            setParameter (processor, "synWave", (float) random.nextInt (wave.size()));
+            for (const char* id : { "synSync", "synMode", "ctMode" })
                 setParameter (processor, id, (float) random.nextInt (2));
             setParameter (processor, "channel", (float) random.nextInt (3));
             std::this_thread::sleep_for (std::chrono::microseconds (200));
@@ -602,7 +607,7 @@ TEST (SelectorLifetime, OpenAndCloseWhileTheHostMovesParameters)
     host.join();
 
     SelectorBench last (processor);
-    EXPECT_EQ (last.speaker->index, (int) getParameter (processor, "speaker"));
+    EXPECT_EQ (last.wave->index, (int) getParameter (processor, "synWave"));
     EXPECT_EQ (last.channel->index, (int) getParameter (processor, "channel"));
 }
 
