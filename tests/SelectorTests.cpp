@@ -194,7 +194,6 @@ private:
     juce::Colour savedAccentLight = ui::Theme::accentLight;
 };
 
-
 TEST_P (SelectorDrawing, ChoiceChevronLightsOnTheHoveredSide)
 {
     auto selector = makeChoice (processor);
@@ -314,6 +313,20 @@ TEST_P (SelectorDrawing, WordGlowFollowsBrightness)
     EXPECT_LT (dark, full / 2);
 }
 
+TEST_P (SelectorDrawing, WordGlowFollowsColourAndLayoutChanges)
+{
+    auto words = makeWords (processor);
+    const juce::Point<float> aboveWord { 50.5f, 9.5f };
+    snapshot (*words, scale()); // the glow as first drawn
+
+    words->wordColours[0] = juce::Colour (0xff2050ff);
+    const auto recoloured = pixelAt (snapshot (*words, scale()), scale(), aboveWord);
+    EXPECT_GT ((int) recoloured.getBlue() - (int) recoloured.getGreen(), 100);
+
+    words->boxes[0] = words->boxes[0].translated (0.0f, 30.0f); // the plate moves below the sample point
+    EXPECT_LT (pixelAt (snapshot (*words, scale()), scale(), aboveWord).getAlpha(), 3);
+}
+
 TEST_P (SelectorDrawing, ChannelLampsShowTheSelectedChannel)
 {
     auto channels = makeChannels (processor);
@@ -368,7 +381,7 @@ TEST_P (SelectorDrawing, ChannelHoverMarksTheLampUnderThePointer)
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, SelectorDrawing, ::testing::Values (1.0f, 2.0f),
-                          [] (const auto& info) { return "Scale" + std::to_string ((int) info.param); });
+                          [] (const auto& test) { return "Scale" + std::to_string ((int) test.param); });
 
 // ---------------------------------------------------------------------------------------------
 // Values set from outside: by the editor's own thread and by another one (host automation).
@@ -422,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P (Selectors, SelectorFollowsParameter,
                                              OutsideCase { "Segment", "cabMode", 0, 1, 0, segmentsOn ("cabMode") },
                                              OutsideCase { "Word", "ctMode", 1, 0, 1, wordsOn ("ctMode") },
                                              OutsideCase { "Channel", "channel", 2, 0, 1, channelSwitch() }),
-                          [] (const auto& info) { return info.param.name; });
+                          [] (const auto& test) { return test.param.name; });
 
 TEST (SelectorCallbacks, OnChangeHearsEveryValueTheSwitchTakes)
 {
@@ -534,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P (
                        AccessCase { "Segment", "cabMode", 0, segmentsOn ("cabMode"), "Cab A Mode", "SIM", 1, "SIM", 0 },
                        AccessCase { "Word", "synMode", 1, wordsOn ("synMode"), "Synth Mode", "QUENTARIX", 0, "QUENTARIX", 1 },
                        AccessCase { "Channel", "channel", 2, channelSwitch(), "Channel", "LEAD", 0, "CRUNCH", 1 }),
-    [] (const auto& info) { return info.param.name; });
+    [] (const auto& test) { return test.param.name; });
 
 TEST (SelectorAccessibility, ChoiceSelectorOnAFloatParameterOffersNothing)
 {

@@ -59,7 +59,7 @@ void ChannelSwitch::paint (juce::Graphics& g)
         paintChannel (g, i);
 }
 
-void ChannelSwitch::paintChannel (juce::Graphics& g, int i) const
+void ChannelSwitch::paintChannel (juce::Graphics& g, int i)
 {
     const auto centre = ledCentres[(size_t) i];
     const float r = ledRadius;
@@ -77,16 +77,17 @@ void ChannelSwitch::paintChannel (juce::Graphics& g, int i) const
 
     if (lit)
     {
-        const float a = 0.55f * level;
         const float haloRadius = 7.5f * r;
-        juce::ColourGradient halo (accent.withAlpha (a), centre, accent.withAlpha (0.0f),
-                                   centre.translated (haloRadius, 0.0f), true);
-        halo.addColour (0.12, accent.withAlpha (0.78f * a));
-        halo.addColour (0.28, accent.withAlpha (0.42f * a));
-        halo.addColour (0.48, accent.withAlpha (0.16f * a));
-        halo.addColour (0.7, accent.withAlpha (0.04f * a));
-        g.setGradientFill (halo);
-        g.fillEllipse (circle (2.0f * haloRadius));
+        halos[(size_t) i].draw (g, circle (2.0f * haloRadius), accent, 0.55f * level, [&] (juce::Graphics& ig)
+        {
+            juce::ColourGradient halo (accent, centre, accent.withAlpha (0.0f), centre.translated (haloRadius, 0.0f), true);
+            halo.addColour (0.12, accent.withAlpha (0.78f));
+            halo.addColour (0.28, accent.withAlpha (0.42f));
+            halo.addColour (0.48, accent.withAlpha (0.16f));
+            halo.addColour (0.7, accent.withAlpha (0.04f));
+            ig.setGradientFill (halo);
+            ig.fillEllipse (circle (2.0f * haloRadius));
+        });
 
         g.setColour (accent.withAlpha (level));
         g.fillEllipse (circle (2.0f * r));

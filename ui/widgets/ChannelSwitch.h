@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/widgets/GlowImageCache.h"
+
 #include <array>
 #include <functional>
 
@@ -36,7 +38,9 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    void paintChannel (juce::Graphics& g, int i) const;
+    void paintChannel (juce::Graphics& g, int i);
+
+    std::array<detail::GlowImageCache, 3> halos;
 
     juce::RangedAudioParameter& parameter; // for the channels' names
     // Declared after everything its callback touches, so it is destroyed first.

@@ -67,7 +67,7 @@ void WordSwitch::paint (juce::Graphics& g)
         paintWord (g, i);
 }
 
-void WordSwitch::paintWord (juce::Graphics& g, int i) const
+void WordSwitch::paintWord (juce::Graphics& g, int i)
 {
     const auto& box = boxes[(size_t) i];
     const float h = box.getHeight();
@@ -83,11 +83,15 @@ void WordSwitch::paintWord (juce::Graphics& g, int i) const
         // A round glow squashed to half its height about the plate's centre.
         const auto centre = plate.getCentre();
         const float radius = 0.85f * plate.getWidth();
-        juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (juce::AffineTransform::scale (1.0f, 0.5f, centre.x, centre.y));
-        g.setGradientFill (juce::ColourGradient (k.withAlpha (0.32f * a), centre, k.withAlpha (0.0f),
-                                                 centre.translated (radius, 0.0f), true));
-        g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre));
+        const auto circle = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
+        glows[(size_t) i].draw (g, circle.withSizeKeepingCentre (circle.getWidth(), radius), k, 0.32f * a,
+                                [&] (juce::Graphics& ig)
+                                {
+                                    ig.addTransform (juce::AffineTransform::scale (1.0f, 0.5f, centre.x, centre.y));
+                                    ig.setGradientFill (juce::ColourGradient (k, centre, k.withAlpha (0.0f),
+                                                                              centre.translated (radius, 0.0f), true));
+                                    ig.fillEllipse (circle);
+                                });
     }
 
     g.setColour (juce::Colour (0xff060606));

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/widgets/GlowImageCache.h"
+
 #include <array>
 #include <functional>
 
@@ -37,7 +39,9 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    void paintWord (juce::Graphics& g, int i) const;
+    void paintWord (juce::Graphics& g, int i);
+
+    std::array<detail::GlowImageCache, 2> glows;
 
     // Declared after everything its callback touches, so it is destroyed first.
     juce::ParameterAttachment attachment;
