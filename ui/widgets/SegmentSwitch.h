@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace qtx::ui
+{
+/** Two labelled segments side by side for a two-valued parameter; a click picks the segment under it. */
+class SegmentSwitch : public juce::Component
+{
+public:
+    SegmentSwitch (juce::RangedAudioParameter& parameter, juce::StringArray labels);
+    ~SegmentSwitch() override;
+
+    std::function<void (int)> onChange;
+    juce::StringArray labels;
+    int index = 0;
+
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    // Public: JUCE hands a component's handler out only while it sits in a window.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+
+    // Declared after everything its callback touches, so it is destroyed first.
+    juce::ParameterAttachment attachment;
+};
+} // namespace qtx::ui
