@@ -1,5 +1,7 @@
 #include "dsp/KUnitSection.h"
 
+#include "dsp/ClampFinite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -102,8 +104,8 @@ void KUnitSection::setParameters (const KUnitSettings& settings)
         const auto [lowest, highest] = amountRange (module);
 
         slot.on.setTarget (record.on ? 1.0f : 0.0f);
-        slot.mix.setTarget (std::clamp (record.mix, 0.0f, 1.0f));
-        slot.amount.setTarget (std::clamp (record.amount, lowest, highest));
+        slot.mix.setTarget (clampFinite (record.mix, 0.0f, 1.0f));
+        slot.amount.setTarget (clampFinite (record.amount, lowest, highest));
     }
 }
 
