@@ -88,6 +88,11 @@ void KUnitSection::reset()
     for (auto& slot : slots)
         slot.idle = ! slot.isActive();
 
+    // An idle GRAIN was skipped above, but its voices still stop: the page draws every active one.
+    for (auto& voice : grains)
+        voice.active = false;
+    publishGrains();
+
     for (auto& modulator : modulators)
         modulator.restart();
 
