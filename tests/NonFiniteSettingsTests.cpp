@@ -67,6 +67,13 @@ const Case cases[] {
       { return inBlocks ([&] (float* x, int n) { p.synth.process (x, n); }); } },
     { "ctCutoff", 60.0f, { "cityOn" }, [] (QuentarixProcessor& p)
       { return inBlocks ([&] (float* x, int n) { p.city.process (x, n); }); } },
+    // A pause first, so the gate has closed and has to open for the tone.
+    { "gateThresh", -60.0f, { "gateOn" }, [] (QuentarixProcessor& p)
+      {
+          std::vector<float> pause ((size_t) sampleRate, 0.0f);
+          p.gate.process (pause.data(), (int) pause.size());
+          return inBlocks ([&] (float* x, int n) { p.gate.process (x, n); });
+      } },
     { "comp", 60.0f, { "compOn" }, [] (QuentarixProcessor& p)
       { return inBlocks ([&] (float* x, int n) { p.compressor.process (x, n); }); } },
     { "doubler", 60.0f, { "doublerOn" }, [] (QuentarixProcessor& p)
