@@ -326,13 +326,15 @@ void KUnitSection::publishMeters (int numSamples)
 void KUnitSection::publishGrains()
 {
     const double length = std::max (grainBuffer.getNumSamples(), 1);
+    // A GRAIN that has faded out leaves its voices as they were until it wakes: they show as nothing.
+    const bool grainIdle = slots[grainModule].idle;
 
     for (size_t v = 0; v < grains.size(); ++v)
     {
         const auto& voice = grains[v];
         auto& record = grainRecords[v];
 
-        if (! voice.active)
+        if (grainIdle || ! voice.active)
         {
             record = {};
             continue;
