@@ -1,5 +1,6 @@
 #include "core/QuentarixProcessor.h"
 
+#include "dsp/ClampFinite.h"
 #include "dsp/FilterDesign.h"
 
 #include <cmath>
@@ -97,14 +98,14 @@ void QuentarixProcessor::cacheParameterPointers()
     }
 }
 
-int QuentarixProcessor::choiceIndex (const std::atomic<float>* p) const noexcept
+int QuentarixProcessor::choiceIndex (const std::atomic<float>* p, int lastIndex) const noexcept
 {
-    return (int) std::round (value (p));
+    return (int) std::round (qtx::clampFinite (value (p), 0.0f, (float) lastIndex));
 }
 
 int QuentarixProcessor::channelParameter() const noexcept
 {
-    return juce::jlimit (0, 2, choiceIndex (params.channel));
+    return choiceIndex (params.channel, 2);
 }
 
 void QuentarixProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -264,9 +265,9 @@ qtx::CabSimSettings QuentarixProcessor::makeCabSimSettings (int slot) const
 {
     qtx::CabSimSettings settings;
     const auto& p = params.cab[slot];
-    settings.speaker = choiceIndex (p[qtx::cabFieldSpeaker]);
-    settings.cabinet = choiceIndex (p[qtx::cabFieldCabinet]);
-    settings.mic = choiceIndex (p[qtx::cabFieldMic]);
+    settings.speaker = choiceIndex (p[qtx::cabFieldSpeaker], qtx::CabinetSlot::speakerNames().size() - 1);
+    settings.cabinet = choiceIndex (p[qtx::cabFieldCabinet], qtx::CabinetSlot::enclosureNames().size() - 1);
+    settings.mic = choiceIndex (p[qtx::cabFieldMic], qtx::CabinetSlot::microphoneNames().size() - 1);
     settings.micPos = value (p[qtx::cabFieldMicPos]) * 0.01f;
     settings.micDist = value (p[qtx::cabFieldMicDist]) * 0.01f;
     return settings;

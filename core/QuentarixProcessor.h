@@ -158,7 +158,8 @@ private:
 
     float value (const std::atomic<float>* p) const noexcept { return p->load (std::memory_order_relaxed); }
     bool isOn (const std::atomic<float>* p) const noexcept { return value (p) >= 0.5f; }
-    int choiceIndex (const std::atomic<float>* p) const noexcept;
+    /** The choice as an index in 0..lastIndex; a NaN value selects the first choice. */
+    int choiceIndex (const std::atomic<float>* p, int lastIndex) const noexcept;
     int channelParameter() const noexcept;
 
     // Per-block settings and routing.

@@ -1,9 +1,23 @@
 #include "core/QuentarixProcessor.h"
 
+#include "dsp/ClampFinite.h"
+
 #include <cmath>
 
 namespace
 {
+/** A 0..100 % knob as 0..1; a NaN from a host becomes 0. */
+float fractionOfPercent (float percent)
+{
+    return qtx::clampFinite (percent * 0.01f, 0.0f, 1.0f);
+}
+
+/** A 0..10 amplifier knob as 0..1; a NaN from a host becomes 0. */
+float fractionOfTen (float knob)
+{
+    return qtx::clampFinite (knob * 0.1f, 0.0f, 1.0f);
+}
+
 /** True sends a module to the section in front of the amplifier; the rest run after the EQ. */
 constexpr std::array<bool, qtx::numKUnitModules> kUnitPreAmpFlags {
     true,  true,  false, true,  false, true,  false, false, false, false,
@@ -15,13 +29,13 @@ constexpr std::array<bool, qtx::numKUnitModules> kUnitPreAmpFlags {
 qtx::AmpSettings QuentarixProcessor::makeAmpSettings() const
 {
     qtx::AmpSettings s;
-    s.gain = value (params.ampKnob[0]) * 0.1f;
-    s.low = value (params.ampKnob[1]) * 0.1f;
-    s.lowMid = value (params.ampKnob[2]) * 0.1f;
-    s.highMid = value (params.ampKnob[3]) * 0.1f;
-    s.high = value (params.ampKnob[4]) * 0.1f;
-    s.presence = value (params.ampKnob[5]) * 0.1f;
-    s.master = value (params.ampKnob[6]) * 0.1f;
+    s.gain = fractionOfTen (value (params.ampKnob[0]));
+    s.low = fractionOfTen (value (params.ampKnob[1]));
+    s.lowMid = fractionOfTen (value (params.ampKnob[2]));
+    s.highMid = fractionOfTen (value (params.ampKnob[3]));
+    s.high = fractionOfTen (value (params.ampKnob[4]));
+    s.presence = fractionOfTen (value (params.ampKnob[5]));
+    s.master = fractionOfTen (value (params.ampKnob[6]));
     return s;
 }
 
@@ -46,14 +60,14 @@ void QuentarixProcessor::updatePedalSettings()
 
     qtx::SynthSettings synthSettings;
     synthSettings.on = isOn (params.synOn) && ! preBypassed;
-    synthSettings.wave = juce::jlimit (0, 5, choiceIndex (params.synWave));
-    synthSettings.octave = juce::jlimit (-2, 2, choiceIndex (params.synOct) - 2);
+    synthSettings.wave = choiceIndex (params.synWave, 5);
+    synthSettings.octave = choiceIndex (params.synOct, 4) - 2;
     synthSettings.mode = isOn (params.synMode) ? 1 : 0;
-    synthSettings.pattern = juce::jlimit (0, 13, choiceIndex (params.synPattern));
+    synthSettings.pattern = choiceIndex (params.synPattern, 13);
     synthSettings.sync = sync;
-    synthSettings.arp = value (params.synArp) * 0.01f;
-    synthSettings.braam = value (params.synBraam) * 0.01f;
-    synthSettings.mix = value (params.synMix) * 0.01f;
+    synthSettings.arp = fractionOfPercent (value (params.synArp));
+    synthSettings.braam = fractionOfPercent (value (params.synBraam));
+    synthSettings.mix = fractionOfPercent (value (params.synMix));
     synth.setParameters (synthSettings);
 
     qtx::CitySettings citySettings;
@@ -94,7 +108,8 @@ void QuentarixProcessor::setCabinetGainTargets (bool snap)
     for (int slot = 0; slot < 2; ++slot)
     {
         const float g = juce::Decibels::decibelsToGain (value (params.cab[slot][qtx::cabFieldLevel]));
-        const float theta = (value (params.cab[slot][qtx::cabFieldPan]) * 0.01f + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
+        const float pan = qtx::clampFinite (value (params.cab[slot][qtx::cabFieldPan]), -100.0f, 100.0f);
+        const float theta = (pan * 0.01f + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
         auto& left = cabGainRamps[(size_t) slot * 2];
         auto& right = cabGainRamps[(size_t) slot * 2 + 1];
         const float leftGain = std::cos (theta) * g * juce::MathConstants<float>::sqrt2;

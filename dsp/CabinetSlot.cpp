@@ -1,6 +1,7 @@
 #include "dsp/CabinetSlot.h"
 
 #include "dsp/CabinetImpulse.h"
+#include "dsp/ClampFinite.h"
 #include "dsp/ComplexFft.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -240,8 +241,8 @@ double CabinetSlot::proximityGain (double f, double k, double amount)
 
 double CabinetSlot::simMagnitudeDb (const CabSimSettings& settings, double f)
 {
-    const double p = juce::jlimit (0.0, 1.0, (double) settings.micPos);
-    const double d = juce::jlimit (0.0, 1.0, (double) settings.micDist);
+    const double p = clampFinite ((double) settings.micPos, 0.0, 1.0);
+    const double d = clampFinite ((double) settings.micDist, 0.0, 1.0);
     const double proximityAmount = std::pow (1.0 - d, 1.5);
 
     return speakerResponseDb (settings.speaker, f)
@@ -295,7 +296,7 @@ juce::AudioBuffer<float> CabinetSlot::synthesizeImpulse (const CabSimSettings& s
         out[length - fade + i] *= (std::cos ((float) i * juce::MathConstants<float>::pi / (float) fade) + 1.0f) * 0.5f;
 
     // One copy of the impulse reflected off the grille, later and louder with distance.
-    const double d = juce::jlimit (0.0, 1.0, (double) settings.micDist);
+    const double d = clampFinite ((double) settings.micDist, 0.0, 1.0);
     const int delay = roundHalfAway ((2.0 * d + 0.35) * 0.001 * fs);
     const float reflection = (float) (0.3 * d + 0.12);
     for (int i = length - 1; i >= delay; --i)

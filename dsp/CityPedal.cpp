@@ -1,5 +1,6 @@
 #include "dsp/CityPedal.h"
 
+#include "dsp/ClampFinite.h"
 #include "dsp/KUnitMath.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ void CityPedal::reset()
 
 void CityPedal::setParameters (const CitySettings& settings)
 {
-    const auto unit = [] (float v) { return std::clamp (v, 0.0f, 1.0f); };
+    const auto unit = [] (float v) { return clampFinite (v, 0.0f, 1.0f); };
     onRamp.setTarget (settings.on ? 1.0f : 0.0f);
     cutoffRamp.setTarget (unit (settings.cutoff));
     resonanceRamp.setTarget (unit (settings.resonance));
@@ -90,7 +91,7 @@ void CityPedal::setParameters (const CitySettings& settings)
     humRamp.setTarget (unit (settings.hum));
     memoryRamp.setTarget (unit (settings.memory));
     mixRamp.setTarget (unit (settings.mix));
-    gainRamp.setTarget (std::pow (10.0f, settings.outputDb * 0.05f));
+    gainRamp.setTarget (std::pow (10.0f, clampFinite (settings.outputDb, -24.0f, 12.0f) * 0.05f));
     rainRamp.setTarget (settings.rain ? 1.0f : 0.0f);
 }
 

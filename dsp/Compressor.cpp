@@ -1,5 +1,6 @@
 #include "dsp/Compressor.h"
 
+#include "dsp/ClampFinite.h"
 #include "dsp/FilterDesign.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ void Compressor::reset()
 
 void Compressor::setParameters (bool on, float amount)
 {
-    amountRamp.setTarget (std::clamp (amount, 0.0f, 1.0f));
+    amountRamp.setTarget (clampFinite (amount, 0.0f, 1.0f));
     enableRamp.setTarget (on ? 1.0f : 0.0f);
 }
 

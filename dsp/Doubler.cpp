@@ -1,5 +1,7 @@
 #include "dsp/Doubler.h"
 
+#include "dsp/ClampFinite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -104,7 +106,7 @@ void Doubler::reset()
 
 void Doubler::setParameters (bool on, float amount)
 {
-    mixRamp.setTarget (on ? std::clamp (amount, 0.0f, 1.0f) : 0.0f);
+    mixRamp.setTarget (on ? clampFinite (amount, 0.0f, 1.0f) : 0.0f);
 }
 
 void Doubler::write (const float* left, const float* right, int numSamples)

@@ -1,5 +1,7 @@
 #include "dsp/GraphicEq.h"
 
+#include "dsp/ClampFinite.h"
+
 #include <algorithm>
 #include <cmath>
 #include <juce_core/juce_core.h>
@@ -65,7 +67,7 @@ void GraphicEq::setParameters (bool on, const float* gains)
     for (int i = 0; i < numGains; ++i)
     {
         const float limit = i < numBands ? 12.0f : 24.0f;
-        gainRamps[i].setTarget (std::clamp (gains[i], -limit, limit));
+        gainRamps[i].setTarget (clampFinite (gains[i], -limit, limit));
     }
 
     enableRamp.setTarget (on ? 1.0f : 0.0f);

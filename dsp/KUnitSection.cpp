@@ -1,5 +1,7 @@
 #include "dsp/KUnitSection.h"
 
+#include "dsp/ClampFinite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -86,6 +88,11 @@ void KUnitSection::reset()
     for (auto& slot : slots)
         slot.idle = ! slot.isActive();
 
+    // An idle GRAIN was skipped above, but its voices still stop: the page draws every active one.
+    for (auto& voice : grains)
+        voice.active = false;
+    publishGrains();
+
     for (auto& modulator : modulators)
         modulator.restart();
 
@@ -102,8 +109,8 @@ void KUnitSection::setParameters (const KUnitSettings& settings)
         const auto [lowest, highest] = amountRange (module);
 
         slot.on.setTarget (record.on ? 1.0f : 0.0f);
-        slot.mix.setTarget (std::clamp (record.mix, 0.0f, 1.0f));
-        slot.amount.setTarget (std::clamp (record.amount, lowest, highest));
+        slot.mix.setTarget (clampFinite (record.mix, 0.0f, 1.0f));
+        slot.amount.setTarget (clampFinite (record.amount, lowest, highest));
     }
 }
 
@@ -319,13 +326,15 @@ void KUnitSection::publishMeters (int numSamples)
 void KUnitSection::publishGrains()
 {
     const double length = std::max (grainBuffer.getNumSamples(), 1);
+    // A GRAIN that has faded out leaves its voices as they were until it wakes: they show as nothing.
+    const bool grainIdle = slots[grainModule].idle;
 
     for (size_t v = 0; v < grains.size(); ++v)
     {
         const auto& voice = grains[v];
         auto& record = grainRecords[v];
 
-        if (! voice.active)
+        if (grainIdle || ! voice.active)
         {
             record = {};
             continue;

@@ -98,7 +98,8 @@ public:
     void prepare (double sampleRate, int maxBlock);
     /** Snaps every ramp and clears the state of every module that stays on; idle modules are cleared when they wake. */
     void reset();
-    /** Takes the module settings as ramp targets, each amount clamped to its module's range. */
+    /** Takes the module settings as ramp targets, each amount clamped to its module's range
+        (NaN becomes the range's lower end). */
     void setParameters (const KUnitSettings& settings);
     /** Processes up to maxBlock samples in place; right may be null (mono).
         Returns false when a non-finite sample had to be replaced by silence: the caller should

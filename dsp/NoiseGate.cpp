@@ -1,5 +1,6 @@
 #include "dsp/NoiseGate.h"
 
+#include "dsp/ClampFinite.h"
 #include "dsp/FilterDesign.h"
 
 #include <cmath>
@@ -31,6 +32,8 @@ void NoiseGate::reset()
 
 void NoiseGate::setThreshold (float thresholdDb)
 {
+    // NaN would keep the gate shut; it opens the gate instead.
+    thresholdDb = clampFinite (thresholdDb, -90.0f, -20.0f);
     openThreshold = std::pow (10.0f, thresholdDb / 20.0f);
     closeThreshold = std::pow (10.0f, (thresholdDb - 6.0f) / 20.0f);
 }

@@ -32,7 +32,9 @@ namespace
     /** Refined on the raw difference, whose minimum lies exactly at the period (the normalised
         curve is skewed by its running mean). Near that minimum the difference follows
         P - Q cos (2 pi (lag - period) / period); fitting that curve through the three lags around
-        tau instead of a parabola removes the parabola's bias on short periods. */
+        tau instead of a parabola removes the parabola's bias on short periods. Where noise leaves
+        the difference nearly straight around tau, the fit's vertex runs off by several samples,
+        so the answer is kept within one sample of tau. */
     double refineLag (const std::vector<double>& difference, int tau)
     {
         const double a = difference[(size_t) tau - 1], b = difference[(size_t) tau], e = difference[(size_t) tau + 1];
@@ -50,7 +52,7 @@ namespace
             lag = tau + std::atan (ratio * std::tan (0.5 * omega)) / omega;
         }
 
-        return lag;
+        return std::clamp (lag, tau - 1.0, tau + 1.0);
     }
 } // namespace
 

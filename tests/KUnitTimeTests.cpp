@@ -140,6 +140,35 @@ TEST (KUnitTime, GrainAmountShapesPitchAndDirection)
     EXPECT_NEAR ((double) wild.repitched / wild.grains, 0.455, 0.1);
 }
 
+TEST (KUnitTime, GrainRecordsShowNoGrainOnceGrainIsOff)
+{
+    for (const bool reset : { true, false })
+    {
+        SCOPED_TRACE (reset ? "switched off and reset" : "switched off and faded out");
+        Rig rig;
+        rig.set (KUnitSection::grainModule, true, 1.0f, 70.0f);
+        auto left = noise (samples (1.0), 0.3f), right = left;
+        rig.run (left, right);
+        const auto playing = [&rig]
+        { return std::count_if (rig.section.grainRecords.begin(), rig.section.grainRecords.end(), [] (const auto& g) { return g.level > 0.0f; }); };
+        ASSERT_GT (playing(), 0);
+
+        // Another module stays on, so the unit goes on publishing.
+        rig.set (KUnitSection::grainModule, false, 1.0f, 70.0f);
+        rig.set (KUnitSection::detuneModule, true, 1.0f, 50.0f);
+        rig.section.setParameters (rig.settings);
+        if (reset)
+        {
+            rig.section.reset();
+            EXPECT_EQ (playing(), 0) << "right after the reset";
+        }
+
+        left = noise (samples (0.1), 0.3f), right = left;
+        rig.run (left, right);
+        EXPECT_EQ (playing(), 0) << "once the unit has run on";
+    }
+}
+
 TEST (KUnitTime, MemoryRecallsOnlyOnceThreeSecondsAreRecorded)
 {
     Rig rig;

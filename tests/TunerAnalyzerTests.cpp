@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -125,6 +126,35 @@ TEST (TunerAnalyzer, KnownNotes)
 
     EXPECT_FALSE (TunerAnalyzer::makeReading (0.0f).valid);
     EXPECT_EQ (TunerAnalyzer::makeReading (27.5f).name, "A0");
+}
+
+TEST (TunerAnalyzer, NoisyToneReadsWithinAFewCentsOfItsPitch)
+{
+    // Tones under loud noise at the analysis rate. In each, the chosen lag is within a sample of
+    // the period but the difference around it is nearly straight, so an unbounded fit moves the
+    // lag three to seven samples away (50 to 65 cents off).
+    struct Case
+    {
+        double hz, noise;
+        uint32_t seed;
+    };
+    const Case cases[] { { 62.647, 0.3, 8 }, { 86.136, 0.3, 18 }, { 129.528, 0.4, 12 } };
+    constexpr double rate = 12000.0;
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> x (TunerAnalyzer::windowSize);
+        uint32_t state = c.seed;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            const double noise = (double) (state >> 8) / 8388608.0 - 1.0;
+            x[i] = (float) (0.1 * (std::sin (2.0 * pi * c.hz * (double) i / rate) + c.noise * noise));
+        }
+
+        const float hz = TunerAnalyzer::detectPitch (x.data(), (int) x.size(), rate);
+        EXPECT_NEAR (1200.0 * std::log2 (hz / c.hz), 0.0, 15.0) << c.hz << " Hz";
+    }
 }
 
 TEST (TunerAnalyzer, ReadingSurvivesSixSilentUpdatesAndIsGoneOnTheSeventh)
