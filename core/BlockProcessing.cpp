@@ -116,10 +116,11 @@ QuentarixProcessor::Transport QuentarixProcessor::readTransport()
     {
         if (const auto position = host->getPosition())
         {
-            if (const auto bpm = position->getBpm())
+            // A host's tempo and position are outside values: ignored unless finite.
+            if (const auto bpm = position->getBpm(); bpm && std::isfinite (*bpm))
                 transport.tempo = *bpm;
 
-            if (const auto ppq = position->getPpqPosition())
+            if (const auto ppq = position->getPpqPosition(); ppq && std::isfinite (*ppq))
             {
                 transport.beat = *ppq;
                 transport.beatKnown = true;

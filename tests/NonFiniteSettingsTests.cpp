@@ -133,3 +133,35 @@ TEST_P (NaNSetting, LeavesItsSectionFiniteAndWorkingOnceTheValueIsNormalAgain)
 
 INSTANTIATE_TEST_SUITE_P (EverySection, NaNSetting, ::testing::ValuesIn (cases),
                           [] (const auto& testInfo) { return std::string (testInfo.param.parameter); });
+
+namespace
+{
+/** A host that reports a playing transport whose tempo and position are not numbers. */
+class NaNPlayHead : public juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (std::numeric_limits<double>::quiet_NaN());
+        info.setPpqPosition (std::numeric_limits<double>::quiet_NaN());
+        info.setIsPlaying (true);
+        return info;
+    }
+};
+} // namespace
+
+TEST (NaNTransport, LeavesTheArpeggiatorOnItsOwnClock)
+{
+    QuentarixProcessor processor;
+    NaNPlayHead host;
+    processor.setPlayHead (&host);
+    processor.prepareToPlay (sampleRate, blockSize);
+    setParameter (processor, "synOn", 1.0f);
+    setParameter (processor, "synArp", 1.0f);
+
+    const auto out = processInBlocks (processor, tone(), { blockSize });
+
+    EXPECT_TRUE (std::isfinite (processor.synth.bpm));
+    EXPECT_TRUE (std::isfinite (processor.synth.beatPhase));
+    expectFiniteAndAudible ({ out.getReadPointer (0), out.getReadPointer (0) + out.getNumSamples() }, "NaN transport");
+}

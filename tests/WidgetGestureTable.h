@@ -26,6 +26,11 @@ struct WidgetGestureCase
     int minChangesInside = 0; // drags report their changes inside the open gesture
 };
 
+inline void PrintTo (const WidgetGestureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WidgetGestures : public ::testing::TestWithParam<WidgetGestureCase>
 {
 };
