@@ -128,6 +128,7 @@ bool KUnitSection::process (float* left, float* right, int numSamples)
     {
         for (auto& slot : slots)
             slot.idle = true;
+        limiterInputPeak = 0.0f;
         return true;
     }
 
@@ -270,6 +271,7 @@ bool KUnitSection::mixDryAndLimit (float* left, float* right, int numSamples)
     const float* dryLeft = scratch.getReadPointer (0);
     const float* dryRight = scratch.getReadPointer (1);
     bool finite = true;
+    float peak = 0.0f;
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -278,8 +280,11 @@ bool KUnitSection::mixDryAndLimit (float* left, float* right, int numSamples)
         if (on > 0.0f)
             w = on * singularity.mix.tick() + (1.0f - on);
 
-        const float l = softLimit (dryLeft[k] + (left[k] - dryLeft[k]) * w);
-        const float r = softLimit (dryRight[k] + (right[k] - dryRight[k]) * w);
+        const float wetLeft = dryLeft[k] + (left[k] - dryLeft[k]) * w;
+        const float wetRight = dryRight[k] + (right[k] - dryRight[k]) * w;
+        peak = std::max ({ peak, std::abs (wetLeft), std::abs (wetRight) });
+        const float l = softLimit (wetLeft);
+        const float r = softLimit (wetRight);
 
         if (std::isfinite (l) && std::isfinite (r))
         {
@@ -293,6 +298,7 @@ bool KUnitSection::mixDryAndLimit (float* left, float* right, int numSamples)
         }
     }
 
+    limiterInputPeak = peak;
     return finite;
 }
 
