@@ -66,7 +66,10 @@ wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 "$close_window" "$title" > /dev/null 2>&1 || true
 
-jackd --no-realtime -d dummy -r $rate -p $period > "$work/jackd.log" 2>&1 &
+# Synchronous: every cycle waits until all clients are done. Otherwise, on a loaded machine, the
+# server goes on without a late client and the recording no longer holds exactly the input that
+# the app processed.
+jackd --no-realtime --sync -d dummy -r $rate -p $period > "$work/jackd.log" 2>&1 &
 pids+=($!)
 wait_for 10 jack_lsp system:playback_1 || fail "the JACK server did not start"
 
