@@ -55,6 +55,8 @@ void QuentarixProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     for (int pos = 0; pos < n; pos += sliceSize)
         processSlice (context, pos, std::min (n - pos, sliceSize));
 
+    outputPeakBeforeClamp.store (context.peakBeforeClamp, std::memory_order_relaxed);
+
     if (! buffer.hasBeenCleared())
         for (int ch = numOut; ch < buffer.getNumChannels(); ++ch)
             buffer.clear (ch, 0, n);
@@ -195,6 +197,7 @@ void QuentarixProcessor::processSlice (BlockContext& context, int pos, int len)
     const bool outputFinite = writeOutput (context, pos, len);
     if (! outputFinite || ! kUnitFinite)
     {
+        silencedSlices.fetch_add (1, std::memory_order_relaxed);
         resetProcessingState();
 
         for (int ch = 0; ch < context.numOut; ++ch)
@@ -221,12 +224,17 @@ void QuentarixProcessor::readMonoInput (const juce::AudioBuffer<float>& buffer, 
 {
     const float* in0 = buffer.getReadPointer (0, pos);
     const float* in1 = numIn >= 2 ? buffer.getReadPointer (1, pos) : nullptr;
+    int nonFinite = 0;
 
     for (int i = 0; i < len; ++i)
     {
         const float m = in1 != nullptr ? (in0[i] + in1[i]) * 0.5f : in0[i];
+        nonFinite += std::isfinite (m) ? 0 : 1;
         monoBuffer[(size_t) i] = finiteOrZero (m);
     }
+
+    if (nonFinite > 0)
+        nonFiniteInputSamples.fetch_add (nonFinite, std::memory_order_relaxed);
 }
 
 void QuentarixProcessor::measureCalibration (int len)
@@ -486,6 +494,7 @@ bool QuentarixProcessor::writeOutput (BlockContext& context, int pos, int len)
     const bool needDry = context.bypassed || bypassFade > 0.0f;
     bool ok = true;
     float f = bypassFade;
+    float peak = context.peakBeforeClamp;
 
     for (int ch = 0; ch < context.numOut; ++ch)
     {
@@ -510,10 +519,12 @@ bool QuentarixProcessor::writeOutput (BlockContext& context, int pos, int len)
                 y = 0.0f;
             }
 
+            peak = std::max (peak, std::abs (y));
             out[i] = juce::jlimit (-outputClamp, outputClamp, y);
         }
     }
 
     bypassFade = f;
+    context.peakBeforeClamp = peak;
     return ok;
 }

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 /** The plug-in processor: owns the parameters, the whole signal chain and the
@@ -96,6 +97,11 @@ public:
     std::atomic<float> lowBandLevel { 0.0f };                  // audio, per slice
     std::atomic<bool> gateOpen { false };                      // audio, per slice
     std::atomic<int> attackCount { 0 };                        // audio, per detected pick attack
+    // What the safety nets caught, for tests and diagnosis: the output clamp and the
+    // non-finite guards hide faults that these still show.
+    std::atomic<int64_t> nonFiniteInputSamples { 0 };          // audio: input samples taken as silence
+    std::atomic<int64_t> silencedSlices { 0 };                 // audio: slices the non-finite guard silenced
+    std::atomic<float> outputPeakBeforeClamp { 0.0f };         // audio, per processed block: largest |output| before the clamp
     juce::String missingImpulsePath[2];                        // message
     double currentSampleRate = 48000.0;                        // prepareToPlay
 
@@ -147,6 +153,7 @@ private:
         int numIn = 0;
         int numOut = 0;
         bool bypassed = false;
+        float peakBeforeClamp = 0.0f;
         qtx::AmpSettings ampSettings;
         Transport transport;
     };

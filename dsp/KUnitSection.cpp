@@ -135,6 +135,7 @@ bool KUnitSection::process (float* left, float* right, int numSamples)
     {
         for (auto& slot : slots)
             slot.idle = true;
+        limiterInputPeak = 0.0f;
         return true;
     }
 
@@ -277,6 +278,7 @@ bool KUnitSection::mixDryAndLimit (float* left, float* right, int numSamples)
     const float* dryLeft = scratch.getReadPointer (0);
     const float* dryRight = scratch.getReadPointer (1);
     bool finite = true;
+    float peak = 0.0f;
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -285,8 +287,11 @@ bool KUnitSection::mixDryAndLimit (float* left, float* right, int numSamples)
         if (on > 0.0f)
             w = on * singularity.mix.tick() + (1.0f - on);
 
-        const float l = softLimit (dryLeft[k] + (left[k] - dryLeft[k]) * w);
-        const float r = softLimit (dryRight[k] + (right[k] - dryRight[k]) * w);
+        const float wetLeft = dryLeft[k] + (left[k] - dryLeft[k]) * w;
+        const float wetRight = dryRight[k] + (right[k] - dryRight[k]) * w;
+        peak = std::max ({ peak, std::abs (wetLeft), std::abs (wetRight) });
+        const float l = softLimit (wetLeft);
+        const float r = softLimit (wetRight);
 
         if (std::isfinite (l) && std::isfinite (r))
         {
@@ -300,6 +305,7 @@ bool KUnitSection::mixDryAndLimit (float* left, float* right, int numSamples)
         }
     }
 
+    limiterInputPeak = peak;
     return finite;
 }
 

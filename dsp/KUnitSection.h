@@ -203,6 +203,7 @@ public:
     float singularityDrop = 0.0f;
     float grainFill = 0.0f;
     float inputPeak = 0.0f;
+    float limiterInputPeak = 0.0f; // largest |sample| of the last call before the soft limit, which hides it
     std::array<KUnitGrainRecord, numGrainVoices> grainRecords {};
     std::array<float, numModules> activityPeak {};
     float activityDecay = 0.999f;

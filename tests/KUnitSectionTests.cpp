@@ -334,7 +334,6 @@ TEST (KUnitSection, EveryModuleAtExtremeSettingsForAMinuteStaysFiniteBoundedAndA
     {
         SCOPED_TRACE (mono ? "mono" : "stereo");
         Rig rig;
-        float peak = 0.0f;
         double energy = 0.0;
         int allocations = 0;
 
@@ -361,15 +360,14 @@ TEST (KUnitSection, EveryModuleAtExtremeSettingsForAMinuteStaysFiniteBoundedAndA
             allocations += counter.allocations();
             ASSERT_TRUE (finite) << "second " << second;
 
-            for (size_t i = 0; i < left.size(); ++i)
-            {
-                peak = std::max ({ peak, std::abs (left[i]), mono ? 0.0f : std::abs (right[i]) });
-                energy += (double) left[i] * left[i];
-            }
+            for (const float v : left)
+                energy += (double) v * v;
         }
 
         EXPECT_EQ (allocations, 0);
-        EXPECT_LE (peak, 2.02f);
+        // Behind the soft limit, which holds any output near 2: all twenty modules reach about
+        // 2.3 on full-scale noise; a loop that runs away goes far beyond.
+        EXPECT_LE (rig.largestLimiterInput, 3.0f);
         EXPECT_GT (energy, 0.01 * samples (60.0)); // it still sounds
         for (const float activity : rig.section.moduleActivity)
             EXPECT_TRUE (std::isfinite (activity));

@@ -20,6 +20,7 @@ struct Rig
 {
     qtx::KUnitSection section;
     qtx::KUnitSettings settings;
+    float largestLimiterInput = 0.0f; // over every block run so far
 
     explicit Rig (int maxBlock = blockSize) { section.prepare (sampleRate, maxBlock); }
 
@@ -37,6 +38,7 @@ struct Rig
             const int n = (int) std::min<size_t> (blockSize, left.size() - pos);
             section.setParameters (settings);
             finite = section.process (left.data() + pos, right.data() + pos, n) && finite;
+            largestLimiterInput = std::max (largestLimiterInput, section.limiterInputPeak);
         }
         return finite;
     }
@@ -49,6 +51,7 @@ struct Rig
             const int n = (int) std::min<size_t> (blockSize, signal.size() - pos);
             section.setParameters (settings);
             finite = section.process (signal.data() + pos, nullptr, n) && finite;
+            largestLimiterInput = std::max (largestLimiterInput, section.limiterInputPeak);
         }
         return finite;
     }

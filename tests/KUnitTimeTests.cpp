@@ -213,7 +213,6 @@ TEST (KUnitTime, RandomExtremeSettingsOverAMinuteStayFiniteAndBounded)
     const int modules[] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, KUnitSection::chaosModule, KUnitSection::singularityModule };
     const float highest[] { 100, 2, 100, 100, 100, 100, 100, 100, 2000, 120, 100, 100, 100 };
     Rig rig;
-    float peak = 0.0f;
 
     for (int step = 0; step < 120; ++step)
     {
@@ -225,10 +224,11 @@ TEST (KUnitTime, RandomExtremeSettingsOverAMinuteStayFiniteAndBounded)
 
         auto left = noise (samples (0.5), 1.0f, (uint32_t) step + 1), right = noise (samples (0.5), 1.0f, (uint32_t) step + 500);
         ASSERT_TRUE (rig.run (left, right)) << step;
-        for (size_t k = 0; k < left.size(); ++k)
-            peak = std::max ({ peak, std::abs (left[k]), std::abs (right[k]) });
     }
 
-    EXPECT_LE (peak, 2.02f);
+    // The soft limit holds every output near 2 whatever comes in, so look before it: full-scale
+    // noise through resonant formants, FM and pitch layers stacked reaches about 28 here; a
+    // loop that runs away goes far beyond.
+    EXPECT_LE (rig.largestLimiterInput, 40.0f);
 }
 } // namespace

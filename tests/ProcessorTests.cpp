@@ -234,6 +234,9 @@ TEST (Processor, ANonFiniteOutputSilencesOnlyItsSlice)
         for (int i = 0; i < 1024; ++i)
             ASSERT_TRUE (std::isfinite (output.getSample (ch, i)));
     }
+
+    EXPECT_EQ (processor.silencedSlices.load(), 1);
+    EXPECT_EQ (processor.nonFiniteInputSamples.load(), 1);
 }
 
 TEST (Processor, NonFiniteInputEntersAsSilence)
@@ -246,6 +249,30 @@ TEST (Processor, NonFiniteInputEntersAsSilence)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < output.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (output.getSample (ch, i)));
+
+    // Caught at the door: nothing non-finite reached the chain, so the output guard never had to act.
+    EXPECT_EQ (processor.nonFiniteInputSamples.load(), 4096);
+    EXPECT_EQ (processor.silencedSlices.load(), 0);
+    EXPECT_EQ (processor.outputPeakBeforeClamp.load(), 0.0f);
+}
+
+TEST (Processor, OutputClampHoldsEightAndReportsThePeakBehindIt)
+{
+    struct Case
+    {
+        float peak, expectedOutput;
+    };
+
+    for (const auto& c : { Case { 0.5f, 0.5f }, Case { 12.0f, 8.0f } })
+    {
+        QuentarixProcessor processor;
+        makeTransparent (processor);
+        processor.prepareToPlay (rate, 512);
+
+        const auto output = processInBlocks (processor, sine (c.peak, 512.0 / rate, 375.0), { 512 });
+        EXPECT_NEAR (output.getMagnitude (0, 0, 512), c.expectedOutput, 1.0e-3f) << c.peak;
+        EXPECT_NEAR (processor.outputPeakBeforeClamp.load(), c.peak, 1.0e-3f);
+    }
 }
 
 TEST (Processor, ProcessBeforePrepareLeavesSilence)

@@ -28,6 +28,8 @@ TEST (Soak, RandomAutomationOfEveryParameterStaysFiniteAndBounded)
     juce::MidiBuffer midi;
     const int numBlocks = seconds * (int) rate / blockSize;
     float limitedPeak = 0.0f, peak = 0.0f;
+    // The clamp, the soft limits and the non-finite guard hide what happens behind them.
+    float peakBeforeClamp = 0.0f, kUnitPeakBeforeLimit = 0.0f;
 
     for (int block = 0; block < numBlocks; ++block)
     {
@@ -41,6 +43,9 @@ TEST (Soak, RandomAutomationOfEveryParameterStaysFiniteAndBounded)
 
         const bool limiterOn = getParameter (processor, "limitOn") >= 0.5f && getParameter (processor, "bypass") < 0.5f;
         processor.processBlock (buffer, midi);
+        peakBeforeClamp = std::max (peakBeforeClamp, processor.outputPeakBeforeClamp.load());
+        kUnitPeakBeforeLimit = std::max ({ kUnitPeakBeforeLimit, processor.preAmpSection.limiterInputPeak,
+                                           processor.postSection.limiterInputPeak });
 
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -56,4 +61,12 @@ TEST (Soak, RandomAutomationOfEveryParameterStaysFiniteAndBounded)
 
     EXPECT_LE (peak, 8.0f);
     EXPECT_LE (limitedPeak, 0.9661f) << "the limiter holds its ceiling whenever it is on";
+    EXPECT_EQ (processor.nonFiniteInputSamples.load(), 0);
+    EXPECT_EQ (processor.silencedSlices.load(), 0) << "something in the chain made a NaN or an infinity";
+    // With +24 dB of input gain, +12 dB of CITY output and EQ boosts of up to +24 dB a loud
+    // setting is legitimate: over the hour the chain peaks at about 26 before the clamp and a
+    // K-unit section at about 76 before its soft limit (8 and 18 in the first two minutes).
+    // A gain stage off by a power of ten or a loop running away goes far beyond.
+    EXPECT_LE (peakBeforeClamp, 48.0f);
+    EXPECT_LE (kUnitPeakBeforeLimit, 160.0f);
 }

@@ -21,6 +21,7 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadPlays)
     std::atomic<bool> running { true };
     std::atomic<bool> outputFinite { true };
     std::atomic<int> blocks { 0 };
+    float kUnitPeakBeforeLimit = 0.0f; // audio thread, read after the join
 
     std::thread audio ([&]
     {
@@ -34,6 +35,8 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadPlays)
                 buffer.copyFrom (ch, 0, riff.data() + (block % 375) * 128, 128);
 
             processor.processBlock (buffer, midi);
+            kUnitPeakBeforeLimit = std::max ({ kUnitPeakBeforeLimit, processor.preAmpSection.limiterInputPeak,
+                                               processor.postSection.limiterInputPeak });
 
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < 128; ++i)
@@ -76,6 +79,10 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadPlays)
     audio.join();
 
     EXPECT_TRUE (outputFinite);
+    EXPECT_EQ (processor.silencedSlices.load(), 0) << "something in the chain made a NaN or an infinity";
+    // The output limiter and the K-unit's soft limits hide a hand-over that corrupts a setting;
+    // behind the soft limits the factory presets reach about 6 with this riff.
+    EXPECT_LE (kUnitPeakBeforeLimit, 12.0f);
     EXPECT_GT (blocks.load(), 100);
     EXPECT_TRUE (std::isfinite (published));
 }

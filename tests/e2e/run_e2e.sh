@@ -66,7 +66,11 @@ wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 "$close_window" "$title" > /dev/null 2>&1 || true
 
-jackd --no-realtime -d dummy -r $rate -p $period > "$work/jackd.log" 2>&1 &
+# Synchronous: every cycle waits until all clients are done. Otherwise, on a loaded machine, the
+# server goes on without a late client and the recording no longer holds exactly the input that
+# the app processed. The price: a loaded machine plays slower than real time, hence the
+# generous timeouts.
+jackd --no-realtime --sync -d dummy -r $rate -p $period > "$work/jackd.log" 2>&1 &
 pids+=($!)
 wait_for 10 jack_lsp system:playback_1 || fail "the JACK server did not start"
 
@@ -93,11 +97,11 @@ run_app() { # <recording.wav>
     pids+=($app_pid)
     wait_for 20 app_is_running || fail "the app did not open the JACK device"
 
-    timeout 60 sndfile-jackplay --loop=0 --autoconnect="$title:in_1" "$work/riff.wav" > /dev/null 2>&1 &
+    timeout 150 sndfile-jackplay --loop=0 --autoconnect="$title:in_1" "$work/riff.wav" > /dev/null 2>&1 &
     local player_pid=$!
     pids+=($player_pid)
     wait_for 5 jack_connect jackplay:out_1 "$title:in_2" || fail "cannot connect the player to the second input"
-    timeout 60 jack_rec -f "$1" -d $record_seconds -b 32 -B 1048576 jackplay:out_1 "$title:out_1" "$title:out_2" \
+    timeout 150 jack_rec -f "$1" -d $record_seconds -b 32 -B 1048576 jackplay:out_1 "$title:out_1" "$title:out_2" \
         > "$work/rec.log" 2>&1 || fail "recording failed: $(cat "$work/rec.log")"
     kill "$player_pid" 2>/dev/null || true
     [ "$(soxi -s "$1")" -ge $((record_seconds * rate - period)) ] || fail "the recording is too short"
