@@ -16,12 +16,9 @@ int depthOf (const juce::XmlElement& xml)
     return deepest + 1;
 }
 
-std::string repeated (const std::string& text, int times)
+std::string repeated (const char* text, int times)
 {
-    std::string result;
-    for (int i = 0; i < times; ++i)
-        result += text;
-    return result;
+    return juce::String::repeatedString (text, times).toStdString();
 }
 } // namespace
 

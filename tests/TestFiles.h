@@ -41,12 +41,8 @@ struct ScopedPresetFolder
 /** State text whose elements nest depth levels deep, the root included. */
 inline std::string nestedStateXml (int depth)
 {
-    std::string text = "<QUENTARIXSTATE>";
-    for (int i = 1; i < depth; ++i)
-        text += "<a>";
-    for (int i = 1; i < depth; ++i)
-        text += "</a>";
-    return text + "</QUENTARIXSTATE>";
+    const auto inside = juce::String::repeatedString ("<a>", depth - 1) + juce::String::repeatedString ("</a>", depth - 1);
+    return "<QUENTARIXSTATE>" + inside.toStdString() + "</QUENTARIXSTATE>";
 }
 
 /** Reported preset files: JUCE's parser expands the first entity forever (107 bytes) and
