@@ -101,6 +101,32 @@ TEST (SafeXml, LetsOnlyPlainXmlThrough)
     }
 }
 
+// Whatever a name or path holds, the XML JUCE writes for it passes, in both of the formats
+// the program writes (state blocks on one line, preset files indented).
+TEST (SafeXml, WrittenXmlPassesWhateverItHolds)
+{
+    juce::String everything;
+    for (juce::juce_wchar c = 1; c < 128; ++c)
+        everything += juce::String::charToString (c);
+    everything += juce::String::fromUTF8 ("Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x8E\xB8 \xEF\xBF\xBF");
+
+    juce::XmlElement root ("QUENTARIXSTATE");
+    root.setAttribute ("irPath", everything);
+    root.setAttribute ("presetName", everything);
+    root.createNewChildElement ("PARAM")->setAttribute ("id", everything);
+    root.addTextElement (everything);
+
+    for (const auto& format : { juce::XmlElement::TextFormat().singleLine(), juce::XmlElement::TextFormat() })
+    {
+        const auto text = root.toString (format);
+        EXPECT_TRUE (qtx::isPlainXml (text)) << text;
+
+        const auto read = qtx::parseOutsideXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        ASSERT_NE (read, nullptr);
+        EXPECT_EQ (read->getStringAttribute ("presetName"), everything);
+    }
+}
+
 // JUCE's strings and parser step over the end of the text when it ends inside a multi-byte
 // character, so text that is not UTF-8 never reaches them (found by the state fuzzer).
 TEST (SafeXml, ParsesOnlyUtf8)
