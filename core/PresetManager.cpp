@@ -84,7 +84,7 @@ juce::ValueTree PresetManager::readPresetFile (const juce::File& file)
         return {};
 
     if (auto xml = parseOutsideXml (bytes.getData(), bytes.getSize()))
-        return juce::ValueTree::fromXml (*xml);
+        return outsideStateTree (*xml);
 
     return {};
 }

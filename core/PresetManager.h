@@ -51,8 +51,9 @@ public:
         leading dots or tildes, at most 48 characters, no white space at either end. */
     static juce::String sanitizeName (const juce::String& name);
     static bool compareByName (const PresetEntry& a, const PresetEntry& b);
-    /** The tree of a preset file, or an invalid tree when the file is not a small regular
-        file holding XML. */
+    /** The tree of a preset file (its "PARAM" children with finite values and the root's
+        properties), or an invalid tree when the file is not a small regular file holding
+        plain XML. */
     static juce::ValueTree readPresetFile (const juce::File& file);
 
     static constexpr const char* fileExtension = ".qtxpreset";

@@ -1,9 +1,12 @@
 #include "TestFiles.h"
 
+#include "ProcessorTestSupport.h"
 #include "core/QuentarixProcessor.h"
+#include "core/SafeXml.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -37,6 +40,15 @@ juce::String stateXml (const juce::String& rootTag, const juce::String& paramId,
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + rootTag + " preset=\"Restored\"><PARAM id=\"" + paramId
          + "\" value=\"" + value + "\"/></" + rootTag + ">";
+}
+
+/** The state of stateXml ("QUENTARIXSTATE", "gain", "3") with elements nested inside the
+    parameter's element, depth levels deep in all. */
+juce::String nestedState (int depth)
+{
+    const int inside = depth - 2;
+    return "<QUENTARIXSTATE preset=\"Restored\"><PARAM id=\"gain\" value=\"3\">" + juce::String::repeatedString ("<a>", inside)
+         + juce::String::repeatedString ("</a>", inside) + "</PARAM></QUENTARIXSTATE>";
 }
 
 /** Sets every parameter to a legal value away from its default. */
@@ -114,6 +126,8 @@ TEST (PluginState, UnreadableBlocksChangeNothing)
         { "length with top bit set", wrap (valid, "VC2!", 0x80000010) },
         { "not XML", wrap ("gain=3") },
         { "another root tag", wrap (stateXml ("OTHERSTATE", "gain", "3")) },
+        { "nested one level too deep", wrap (nestedState (qtx::maxOutsideXmlDepth + 1)) },
+        { "entity declaration", wrap (qtx::test::selfReferringEntityXml) },
     };
 
     for (const auto& c : cases)
@@ -138,6 +152,7 @@ TEST (PluginState, LenientBlocksAreRead)
     struct Case { const char* name; juce::MemoryBlock block; };
     const Case cases[] {
         { "lower-case root tag", wrap (text) },
+        { "nested as deep as allowed", wrap (nestedState (qtx::maxOutsideXmlDepth)) },
         { "length beyond the data", wrap (text, "VC2!", 100000) },
         { "no terminating zero", juce::MemoryBlock (unterminated.getData(), unterminated.getSize() - 1) },
     };
@@ -167,6 +182,45 @@ TEST (PluginState, NonFiniteValuesTakeTheDefault)
 
         EXPECT_EQ (gain->getValue(), gain->getDefaultValue());
         EXPECT_TRUE (std::isfinite (processor.apvts.getRawParameterValue ("gain")->load()));
+    }
+}
+
+// JUCE's tree state takes a parameter's value from any child with its "id", whatever the
+// child's type. Only "PARAM" children count; the others are dropped, so a parameter they name
+// takes its default as any parameter missing from a state does, never NaN, and the sound stays
+// finite and audible.
+TEST (PluginState, OnlyParamChildrenSetParameters)
+{
+    struct Case { const char* children; const char* id; float expected; };
+    const Case cases[] {
+        { "<param id=\"gain\" value=\"nan\"/>", "gain", 7.0f },
+        { "<X id=\"channel\" value=\"inf\"/>", "channel", 2.0f },
+        { "<X id=\"gain\" value=\"9\"/>", "gain", 7.0f },
+        { "<PARAM id=\"gain\" value=\"4\"/><X id=\"gain\" value=\"9\"/>", "gain", 4.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.children);
+        QuentarixProcessor processor;
+        processor.prepareToPlay (48000.0, 512);
+        qtx::test::setParameter (processor, "gain", 3.0f);
+        qtx::test::setParameter (processor, "channel", 1.0f);
+
+        const auto block = wrap ("<QUENTARIXSTATE>" + juce::String (c.children) + "</QUENTARIXSTATE>");
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (qtx::test::getParameter (processor, c.id), c.expected);
+
+        const auto saved = juce::parseXML (xmlTextOf (stateOf (processor)));
+        ASSERT_NE (saved, nullptr);
+        for (const auto* child : saved->getChildIterator())
+            EXPECT_TRUE (child->hasTagName ("PARAM")) << child->getTagName();
+
+        const auto output = qtx::test::processInBlocks (processor, qtx::test::pluckedRiff (48000.0, 24000), { 512 });
+        const auto* left = output.getReadPointer (0);
+        EXPECT_TRUE (std::all_of (left, left + output.getNumSamples(), [] (float x) { return std::isfinite (x); }));
+        EXPECT_GT (output.getMagnitude (0, 0, output.getNumSamples()), 0.01f);
+        EXPECT_TRUE (std::isfinite (processor.outputLevel.load()));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/FactoryPresets.h"
 #include "core/QuentarixProcessor.h"
+#include "core/SafeXml.h"
 
 #include <gtest/gtest.h>
 
@@ -507,6 +508,13 @@ TEST_F (UserPresets, ScanListsReadablePresetsInNaturalOrder)
                                          + " --><PARAM id=\"gain\" value=\"2\"/></QUENTARIXSTATE>");
     temp["other.xml"].replaceWithText ("<QUENTARIXSTATE/>");
 
+    const auto writeText = [this] (const juce::String& name, const std::string& text)
+    { ASSERT_TRUE (presetFile (name).replaceWithData (text.data(), text.size())); };
+    writeText ("endless entity", qtx::test::endlessEntityXml);
+    writeText ("60000 levels", qtx::test::nestedStateXml (60000));
+    writeText ("one level too deep", qtx::test::nestedStateXml (qtx::maxOutsideXmlDepth + 1));
+    writeText ("Tone 32", qtx::test::nestedStateXml (qtx::maxOutsideXmlDepth));
+
     presets().rescan();
 
     juce::StringArray userNames;
@@ -514,8 +522,8 @@ TEST_F (UserPresets, ScanListsReadablePresetsInNaturalOrder)
         if (! entry.isFactory)
             userNames.add (entry.name);
 
-    EXPECT_EQ (userNames, juce::StringArray ({ ".qtxpreset", "a", "B", "Tone 2", "Tone 10" }));
-    EXPECT_EQ (presets().entries.size(), qtx::getFactoryPresets().size() + 5);
+    EXPECT_EQ (userNames, juce::StringArray ({ ".qtxpreset", "a", "B", "Tone 2", "Tone 10", "Tone 32" }));
+    EXPECT_EQ (presets().entries.size(), qtx::getFactoryPresets().size() + 6);
 }
 
 TEST_F (UserPresets, SavedPresetAppliesBackAndTracksChanges)

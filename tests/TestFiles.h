@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <string>
 
 namespace qtx::test
 {
@@ -36,6 +37,20 @@ struct ScopedPresetFolder
 
     juce::String previous;
 };
+
+/** State text whose elements nest depth levels deep, the root included. */
+inline std::string nestedStateXml (int depth)
+{
+    const auto inside = juce::String::repeatedString ("<a>", depth - 1) + juce::String::repeatedString ("</a>", depth - 1);
+    return "<QUENTARIXSTATE>" + inside.toStdString() + "</QUENTARIXSTATE>";
+}
+
+/** Reported preset files: JUCE's parser expands the first entity forever (107 bytes) and
+    recurses on the second until the stack runs out. */
+inline const char* const endlessEntityXml
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE x [<!ENTITY a \";;;&\">]><QUENTARIXSTATE presetName=\"&a;\"/>";
+inline const char* const selfReferringEntityXml
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE x [<!ENTITY a \"&&a;\">]><QUENTARIXSTATE presetName=\"&a;\"/>";
 
 /** Writes a decaying-noise impulse as a 24-bit WAV file; true on success. */
 inline bool writeImpulseWav (const juce::File& file, int numSamples, int numChannels = 1, double sampleRate = 48000.0)

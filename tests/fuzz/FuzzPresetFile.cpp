@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     file.replaceWithData (data, size);
 
     const auto state = qtx::PresetManager::readPresetFile (file);
+    qtx::fuzz::checkNesting (state);
     if (state.isValid())
         p.presetManager->applyState (state);
 

@@ -5,6 +5,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& p = qtx::fuzz::processor();
     p.setStateInformation (data, (int) size);
+    qtx::fuzz::checkNesting (p.apvts.state);
 
     juce::MemoryBlock saved;
     p.getStateInformation (saved);

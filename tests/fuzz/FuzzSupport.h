@@ -2,6 +2,7 @@
 
 #include "core/PresetManager.h"
 #include "core/QuentarixProcessor.h"
+#include "core/SafeXml.h"
 
 #include <unistd.h>
 
@@ -41,6 +42,17 @@ inline void processOneBlock (QuentarixProcessor& p)
         for (int i = 0; i < 256; ++i)
             if (! std::isfinite (buffer.getSample (ch, i)))
                 __builtin_trap();
+}
+
+/** Stops the run when a tree read from the input nests deeper than outside XML may: the
+    parser, the tree and their destructors recurse once per level. */
+inline void checkNesting (const juce::ValueTree& tree, int depth = 1)
+{
+    if (depth > qtx::maxOutsideXmlDepth)
+        __builtin_trap();
+
+    for (const auto& child : tree)
+        checkNesting (child, depth + 1);
 }
 
 /** A scratch file named for this process, so parallel fuzzers do not share it. */
