@@ -115,3 +115,30 @@ inline juce::Image snapshot (juce::Component& component, float scale)
 }
 
 } // namespace qtx::test
+
+namespace qtx::test
+{
+
+/** Counts a component's repaint requests without a window. The component owns it and paints
+    nothing while it is installed. */
+struct RepaintCounter : juce::CachedComponentImage
+{
+    /** Makes the component visible (hidden ones ignore repaint) and counts from zero. */
+    static RepaintCounter& installOn (juce::Component& component)
+    {
+        component.setVisible (true);
+        auto* counter = new RepaintCounter();
+        component.setCachedComponentImage (counter);
+        counter->repaints = 0;
+        return *counter;
+    }
+
+    int repaints = 0;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++repaints; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++repaints; return false; }
+    void releaseResources() override {}
+};
+
+} // namespace qtx::test
