@@ -29,6 +29,28 @@ namespace
         return (int) std::ceil (0.63f * (float) pixels) + 1;
     }
 
+    /** Adds a mask's shape in a colour onto an image of the same size. Done per pixel: JUCE's
+        alpha-channel fill turns a soft mask into an edge table with an edge per pixel, which costs
+        milliseconds for a dial-sized glow. */
+    void addTintedMask (juce::Image& target, const juce::Image& mask, juce::Colour colour)
+    {
+        const juce::Image::BitmapData src (mask, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData dst (target, juce::Image::BitmapData::readWrite);
+        const auto tint = colour.getPixelARGB(); // premultiplied
+        for (int y = 0; y < src.height; ++y)
+        {
+            for (int x = 0; x < src.width; ++x)
+            {
+                if (const auto coverage = *src.getPixelPointer (x, y); coverage != 0)
+                {
+                    auto pixel = tint;
+                    pixel.multiplyAlpha (coverage);
+                    reinterpret_cast<juce::PixelARGB*> (dst.getPixelPointer (x, y))->blend (pixel);
+                }
+            }
+        }
+    }
+
     void fillShadow (juce::Graphics& g, juce::Point<float> centre, float size)
     {
         const auto shadowCentre = centre.translated (0.0f, 0.05f * size);
@@ -82,6 +104,7 @@ void DialKnob::setStyle (int style)
     dialScaled = {};
     glowScaled = {};
     turned = {};
+    lit = {};
     repaint();
 }
 
@@ -150,10 +173,10 @@ void DialKnob::updateScaledPictures (int pixels)
         glowScaled = Theme::rescaleImage (glow, dialScaled.getWidth(), dialScaled.getHeight());
 }
 
-void DialKnob::updateTurned (int pixels, juce::Point<float> centre, int step, int steps)
+bool DialKnob::updateTurned (int pixels, juce::Point<float> centre, int step, int steps)
 {
     if (turned.body.isValid() && turned.pixels == pixels && turned.step == step && turned.centre == centre)
-        return;
+        return false;
 
     updateScaledPictures (pixels);
     const int side = 2 * imageMargin (pixels) + 1;
@@ -163,7 +186,7 @@ void DialKnob::updateTurned (int pixels, juce::Point<float> centre, int step, in
     juce::Graphics g (turned.body);
     fillShadow (g, centre, size);
     if (! dialScaled.isValid())
-        return;
+        return true;
 
     const float angle = -0.5f * travel + travel * (float) step / (float) steps;
     const float half = 0.5f * (float) dialScaled.getWidth();
@@ -180,6 +203,30 @@ void DialKnob::updateTurned (int pixels, juce::Point<float> centre, int step, in
         juce::Graphics glowGraphics (turned.glow);
         glowGraphics.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         glowGraphics.drawImageTransformed (glowScaled, transform, true);
+    }
+    return true;
+}
+
+void DialKnob::updateLit (bool turnedChanged)
+{
+    const float level = juce::jlimit (0.0f, 1.0f, glowLevel);
+    const auto glowColour = withAlphaFraction (Theme::accent.interpolatedWith (Theme::accentLight, 0.35f),
+                                               0.35f + 0.65f * level);
+    const auto veilColour = glowLevel < 0.999f ? withAlphaFraction (juce::Colour (0xff050302), (1.0f - level) * 0.55f)
+                                               : juce::Colours::transparentBlack;
+    if (! turnedChanged && lit.image.isValid() && lit.glowColour == glowColour && lit.veilColour == veilColour)
+        return;
+
+    lit = { turned.body.createCopy(), glowColour, veilColour };
+    if (turned.glow.isValid())
+        addTintedMask (lit.image, turned.glow, glowColour);
+
+    if (! veilColour.isTransparent())
+    {
+        juce::Graphics g (lit.image);
+        g.setColour (veilColour);
+        const float diameter = 0.98f * (float) turned.pixels;
+        g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (turned.centre));
     }
 }
 
@@ -203,27 +250,14 @@ void DialKnob::paint (juce::Graphics& g)
     const auto deviceCentre = centre * k;
     const int margin = imageMargin (pixels);
     const juce::Point<int> origin ((int) std::floor (deviceCentre.x) - margin, (int) std::floor (deviceCentre.y) - margin);
-    updateTurned (pixels, deviceCentre - origin.toFloat(), step, steps);
+    updateLit (updateTurned (pixels, deviceCentre - origin.toFloat(), step, steps));
 
     {
         juce::Graphics::ScopedSaveState state (g);
-        const auto placement = juce::AffineTransform::translation (origin.toFloat()).scaled (1.0f / k);
         g.setImageResamplingQuality (scale >= 1.0f ? juce::Graphics::lowResamplingQuality
                                                    : juce::Graphics::highResamplingQuality);
         g.setOpacity (1.0f);
-        g.drawImageTransformed (turned.body, placement);
-        if (turned.glow.isValid())
-        {
-            g.setColour (withAlphaFraction (Theme::accent.interpolatedWith (Theme::accentLight, 0.35f),
-                                            0.35f + 0.65f * glowLevel));
-            g.drawImageTransformed (turned.glow, placement, true);
-        }
-    }
-
-    if (glowLevel < 0.999f)
-    {
-        g.setColour (withAlphaFraction (juce::Colour (0xff050302), (1.0f - glowLevel) * 0.55f));
-        g.fillEllipse (juce::Rectangle<float> (0.98f * s, 0.98f * s).withCentre (centre));
+        g.drawImageTransformed (lit.image, juce::AffineTransform::translation (origin.toFloat()).scaled (1.0f / k));
     }
 
     if (hovered || pressed)

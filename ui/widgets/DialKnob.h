@@ -12,9 +12,10 @@ namespace qtx::ui
 /** The rotary control of every page: a slider drawn as a turned dial picture with a glow in the
     accent colour, a dimming veil and a hover ring. Keeps all of juce::Slider's interaction.
 
-    Painting draws cached images 1:1 on whole device pixels: the picture turned to the current
-    value (with its shadow) and its turned glow mask are rebuilt only when the pointer would move
-    by a device pixel at the rim or the pixel size changes, so a repaint costs two blits. */
+    A repaint copies one cached image 1:1 on whole device pixels (plus the hover ring). The
+    picture turned to the current value (with its shadow) and its turned glow mask are rebuilt
+    only when the pointer would move by a device pixel at the rim or the pixel size changes; the
+    lit image made from them only when that happens or the glow colour or level changes. */
 class DialKnob : public juce::Slider
 {
 public:
@@ -62,11 +63,22 @@ private:
         juce::Point<float> centre; // the dial's centre inside the images
     };
 
+    /** The turned images with the glow and veil applied: what a repaint copies. */
+    struct Lit
+    {
+        juce::Image image;
+        juce::Colour glowColour;
+        juce::Colour veilColour;
+    };
+
     void reportActive (bool active);
     void updateScaledPictures (int pixels);
-    void updateTurned (int pixels, juce::Point<float> centre, int step, int steps);
+    /** Returns true when the turned images were rebuilt. */
+    bool updateTurned (int pixels, juce::Point<float> centre, int step, int steps);
+    void updateLit (bool turnedChanged);
 
     Turned turned;
+    Lit lit;
 };
 
 namespace detail
