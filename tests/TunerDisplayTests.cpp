@@ -83,6 +83,32 @@ TEST_F (TunerDrawing, MeterLightsTheSegmentOfTheDeviation)
     }
 }
 
+TEST_F (TunerDrawing, NoteTakesTheAccentOnlyWhenInTune)
+{
+    // The most solid pixel of the note area is the letter's core: accent when in tune, grey text otherwise.
+    const auto noteCore = [&] (float scale)
+    {
+        const auto image = snapshot (tuner, scale);
+        juce::Colour core;
+        for (int y = (int) (0.1f * height * scale); y < (int) (0.6f * height * scale); ++y)
+            for (int x = (int) (0.3f * width * scale); x < (int) (0.7f * width * scale); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > core.getAlpha())
+                    core = image.getPixelAt (x, y);
+        return core;
+    };
+
+    for (float scale : { 1.0f, 2.0f, 1.0f })
+    {
+        hold (pitched (1.0f));
+        const auto inTune = noteCore (scale);
+        EXPECT_GT (inTune.getFloatGreen() - inTune.getFloatRed(), 0.5f) << "scale " << scale;
+        hold (pitched (20.0f));
+        const auto outOfTune = noteCore (scale);
+        EXPECT_NEAR (outOfTune.getFloatGreen(), outOfTune.getFloatRed(), 0.05f) << "scale " << scale;
+        EXPECT_GT (outOfTune.getFloatRed(), 0.6f) << "scale " << scale;
+    }
+}
+
 TEST_F (TunerDrawing, EmptyStatesTellOffFromListening)
 {
     // Off: nothing lit, "CLICK TO TUNE". On without a pitch: the centre glows faintly, "PLAY A STRING".

@@ -163,7 +163,7 @@ void TunerDisplay::paintMeter (juce::Graphics& g) const
     }
 }
 
-void TunerDisplay::paintNoteArea (juce::Graphics& g) const
+void TunerDisplay::paintNoteArea (juce::Graphics& g)
 {
     const float w = (float) getWidth();
     const float h = (float) getHeight();
@@ -178,14 +178,40 @@ void TunerDisplay::paintNoteArea (juce::Graphics& g) const
     }
 
     const bool inTune = isInTune();
-    Theme::glowText (g, note, area, Theme::monoFont (0.46f * h, 0.02f), juce::Justification::centred,
-                     inTune ? Theme::accentLight : Theme::text, inTune ? Theme::accentLight : Theme::accent,
-                     inTune ? 0.9f : 0.35f, 0.06f * h);
+    drawGlowingNote (g, area, inTune);
 
     g.setColour (inTune ? Theme::accentLight : Theme::textDim);
     g.setFont (Theme::monoFont (0.13f * h, 0.05f));
     g.drawText (centsText (cents), juce::Rectangle<float> (0.75f * w - 0.25f * h, 0.06f * h, 0.9f * h, 0.56f * h),
                 juce::Justification::centredLeft, false);
+}
+
+void TunerDisplay::drawGlowingNote (juce::Graphics& g, juce::Rectangle<float> area, bool inTune)
+{
+    const float h = (float) getHeight();
+    const float glowRadius = 0.06f * h;
+    const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+    const auto textColour = inTune ? Theme::accentLight : Theme::text;
+    const auto glowColour = inTune ? Theme::accentLight : Theme::accent;
+
+    if (! glowingNote.image.isValid() || glowingNote.note != note || glowingNote.textColour != textColour
+        || glowingNote.glowColour != glowColour || glowingNote.area != area || glowingNote.scale != scale)
+    {
+        // Room for the glow, which reaches three radii past the text box.
+        const auto device = (area.expanded (std::ceil (glowRadius * 3.0f) + 1.0f) * scale).getSmallestIntegerContainer();
+        glowingNote = { juce::Image (juce::Image::ARGB, device.getWidth(), device.getHeight(), true), device.getPosition(),
+                        note, textColour, glowColour, area, scale };
+        juce::Graphics noteGraphics (glowingNote.image);
+        noteGraphics.addTransform (juce::AffineTransform::scale (scale).translated (-device.getPosition().toFloat()));
+        Theme::glowText (noteGraphics, note, area, Theme::monoFont (0.46f * h, 0.02f), juce::Justification::centred,
+                         textColour, glowColour, inTune ? 0.9f : 0.35f, glowRadius);
+    }
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality); // whole pixels: a straight copy
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (glowingNote.image,
+                            juce::AffineTransform::translation (glowingNote.origin.toFloat()).scaled (1.0f / scale));
 }
 
 juce::String TunerDisplay::describe() const

@@ -52,7 +52,21 @@ private:
     /** What the panel says, as a screen reader would read it. */
     juce::String describe() const;
     void paintMeter (juce::Graphics& g) const;
-    void paintNoteArea (juce::Graphics& g) const;
+    void paintNoteArea (juce::Graphics& g);
+    void drawGlowingNote (juce::Graphics& g, juce::Rectangle<float> area, bool inTune);
+
+    /** The glowing note as last drawn, in device pixels: its blurred glow costs far more than a
+        copy, and the window repaints ten times a second while the note stays the same. */
+    struct GlowingNote
+    {
+        juce::Image image;
+        juce::Point<int> origin; // device pixels
+        juce::String note;
+        juce::Colour textColour, glowColour;
+        juce::Rectangle<float> area;
+        float scale = 0.0f;
+    };
+    GlowingNote glowingNote;
 };
 
 } // namespace qtx::ui
