@@ -114,10 +114,6 @@ inline juce::Image snapshot (juce::Component& component, float scale)
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
 }
 
-} // namespace qtx::test
-
-namespace qtx::test
-{
 /** The pixel of a snapshot under a point given in component coordinates. */
 inline juce::Colour pixelAt (const juce::Image& image, juce::Point<float> point, float scale)
 {
@@ -126,4 +122,27 @@ inline juce::Colour pixelAt (const juce::Image& image, juce::Point<float> point,
 
 /** How much of a colour shows over black: its red channel weighted by its alpha. */
 inline float redOverBlack (juce::Colour c) { return c.getFloatRed() * c.getFloatAlpha(); }
+
+/** Counts a component's repaint requests without a window. The component owns it and paints
+    nothing while it is installed. */
+struct RepaintCounter : juce::CachedComponentImage
+{
+    /** Makes the component visible (hidden ones ignore repaint) and counts from zero. */
+    static RepaintCounter& installOn (juce::Component& component)
+    {
+        component.setVisible (true);
+        auto* counter = new RepaintCounter();
+        component.setCachedComponentImage (counter);
+        counter->repaints = 0;
+        return *counter;
+    }
+
+    int repaints = 0;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++repaints; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++repaints; return false; }
+    void releaseResources() override {}
+};
+
 } // namespace qtx::test
