@@ -1,5 +1,4 @@
-#include "core/QuentarixProcessor.h"
-#include "ui/Theme.h"
+#include "WidgetPaintRig.h"
 #include "ui/widgets/ChannelSwitch.h"
 #include "ui/widgets/ChoiceSelector.h"
 #include "ui/widgets/SegmentSwitch.h"
@@ -17,20 +16,7 @@ using Factory = std::function<std::unique_ptr<juce::Component> (QuentarixProcess
 /** One paint of a bound selector at its size on the cabinet or pre-FX page, into an image at a display scale. */
 void paintSelector (benchmark::State& state, Factory make, float scale)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto fonts = qtx::ui::Theme::acquireFonts();
-    QuentarixProcessor processor;
-    auto widget = make (processor);
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) widget->getWidth() * scale),
-                       juce::roundToInt ((float) widget->getHeight() * scale), true);
-
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        widget->paint (g);
-        benchmark::DoNotOptimize (image.getPixelData());
-    }
+    qtx::bench::paintWidget (state, [&make] (qtx::bench::PaintRig& rig) { return make (rig.processor); }, scale);
 }
 
 juce::RangedAudioParameter& parameterOf (QuentarixProcessor& p, const char* id)

@@ -1,5 +1,4 @@
-#include "core/QuentarixProcessor.h"
-#include "ui/Theme.h"
+#include "WidgetPaintRig.h"
 #include "ui/widgets/ArtButton.h"
 #include "ui/widgets/LatchButton.h"
 #include "ui/widgets/MiniButton.h"
@@ -15,32 +14,12 @@
 namespace
 {
 using namespace qtx::ui;
+using qtx::bench::PaintRig;
 
-/** Everything a widget needs to paint as it does in the window: JUCE, the shared fonts, a processor. */
-struct PaintRig
+/** One paint of the widget, lit (its glows drawn), at the display scale of the benchmark's argument. */
+void paintWidget (benchmark::State& state, const qtx::bench::WidgetFactory& make)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    std::shared_ptr<void> fonts = Theme::acquireFonts();
-    QuentarixProcessor processor;
-
-    juce::RangedAudioParameter& parameter (const char* id) { return *processor.apvts.getParameter (id); }
-};
-
-/** One paint of the widget, lit (its glows drawn), into an image at the display scale. */
-void paintWidget (benchmark::State& state, std::function<std::unique_ptr<juce::Component> (PaintRig&)> make)
-{
-    PaintRig rig;
-    auto widget = make (rig);
-    const float scale = (float) state.range (0);
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) widget->getWidth() * scale),
-                       juce::roundToInt ((float) widget->getHeight() * scale), true);
-
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        widget->paint (g);
-    }
+    qtx::bench::paintWidget (state, make, (float) state.range (0));
 }
 
 template <typename Widget>
