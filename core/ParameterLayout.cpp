@@ -33,7 +33,7 @@ juce::String decibelText (float v, int)
 
 juce::String arpRateText (float v, int)
 {
-    if (v < 2.0f)
+    if (! (v >= 2.0f)) // a host's NaN too: it must not reach the int conversion below
         return "OFF";
 
     const float x = v * 0.01f;

@@ -1,3 +1,4 @@
+#include "JuceAssertions.h"
 #include "core/QuentarixProcessor.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,21 @@ TEST (ParameterLayout, ValueTextsFollowTheirRules)
         auto* p = processor.apvts.getParameter (c.id);
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->getText (p->convertTo0to1 (c.value), 100), juce::String (c.text));
+    }
+
+    qtx::arpSyncFlag = false;
+}
+
+TEST (ParameterLayout, ArpTextOfANaNIsOff)
+{
+    QuentarixProcessor processor;
+    auto* arp = processor.apvts.getParameter ("synArp");
+    const qtx::test::ScopedJuceAssertionsAllowed nanFromHost; // JUCE's range asserts on it first
+
+    for (const bool synced : { false, true })
+    {
+        qtx::arpSyncFlag = synced;
+        EXPECT_EQ (arp->getText (std::numeric_limits<float>::quiet_NaN(), 100), "OFF");
     }
 
     qtx::arpSyncFlag = false;
