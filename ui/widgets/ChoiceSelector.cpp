@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 #include "ui/widgets/ChoiceAccessibilityHandler.h"
+#include "ui/widgets/ControlSupport.h"
 
 namespace qtx::ui
 {
@@ -70,7 +71,7 @@ void ChoiceSelector::mouseExit (const juce::MouseEvent&)
 
 void ChoiceSelector::mouseUp (const juce::MouseEvent& e)
 {
-    if (getLocalBounds().toFloat().contains (e.position))
+    if (detail::releasedInside (*this, e))
         step (e.position.x < (float) getWidth() * 0.5f ? -1 : 1);
 }
 

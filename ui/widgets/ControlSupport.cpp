@@ -4,17 +4,17 @@ namespace qtx::ui::detail
 {
 namespace
 {
-    class OnOffValue : public juce::AccessibilityTextValueInterface
+    class ReadOnlyText : public juce::AccessibilityTextValueInterface
     {
     public:
-        explicit OnOffValue (std::function<bool()> isOnIn) : isOn (std::move (isOnIn)) {}
+        explicit ReadOnlyText (std::function<juce::String()> describeIn) : describe (std::move (describeIn)) {}
 
         bool isReadOnly() const override { return true; }
-        juce::String getCurrentValueAsString() const override { return isOn() ? "On" : "Off"; }
+        juce::String getCurrentValueAsString() const override { return describe(); }
         void setValueAsString (const juce::String&) override {}
 
     private:
-        std::function<bool()> isOn;
+        std::function<juce::String()> describe;
     };
 
     class ToggleHandler : public juce::AccessibilityHandler
@@ -25,7 +25,7 @@ namespace
                                           juce::AccessibilityActions()
                                               .addAction (juce::AccessibilityActionType::toggle, toggle)
                                               .addAction (juce::AccessibilityActionType::press, toggle),
-                                          { std::make_unique<OnOffValue> (isOnIn) }),
+                                          { std::make_unique<ReadOnlyText> ([isOnIn] { return juce::String (isOnIn() ? "On" : "Off"); }) }),
               isOn (std::move (isOnIn))
         {
         }
@@ -47,11 +47,17 @@ std::unique_ptr<juce::AccessibilityHandler> makeToggleHandler (juce::Component& 
     return std::make_unique<ToggleHandler> (control, std::move (isOn), toggle);
 }
 
-std::unique_ptr<juce::AccessibilityHandler> makePressHandler (juce::Component& control, std::function<void()> press)
+std::unique_ptr<juce::AccessibilityHandler> makePressHandler (juce::Component& control, std::function<void()> press,
+                                                              std::function<juce::String()> describe)
 {
+    juce::AccessibilityHandler::Interfaces interfaces;
+    if (describe)
+        interfaces.value = std::make_unique<ReadOnlyText> (std::move (describe));
+
     return std::make_unique<juce::AccessibilityHandler> (
         control, juce::AccessibilityRole::button,
-        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)));
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)),
+        std::move (interfaces));
 }
 
 void setTitleIfEmpty (juce::Component& control, const juce::String& title)

@@ -14,8 +14,10 @@ namespace qtx::ui::detail
 std::unique_ptr<juce::AccessibilityHandler> makeToggleHandler (juce::Component& control, std::function<bool()> isOn,
                                                                std::function<void()> toggle);
 
-/** A painted push button whose press action does what a click does. */
-std::unique_ptr<juce::AccessibilityHandler> makePressHandler (juce::Component& control, std::function<void()> press);
+/** A painted push button whose press action does what a click does, and which reads `describe`
+    as its value when one is given. */
+std::unique_ptr<juce::AccessibilityHandler> makePressHandler (juce::Component& control, std::function<void()> press,
+                                                              std::function<juce::String()> describe = {});
 
 /** Gives the control a title a screen reader can speak until its owner sets a better one. */
 void setTitleIfEmpty (juce::Component& control, const juce::String& title);

@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 #include "ui/widgets/ChoiceAccessibilityHandler.h"
+#include "ui/widgets/ControlSupport.h"
 
 namespace qtx::ui
 {
@@ -24,7 +25,7 @@ SegmentSwitch::~SegmentSwitch() = default;
 
 void SegmentSwitch::mouseUp (const juce::MouseEvent& e)
 {
-    if (getLocalBounds().toFloat().contains (e.position))
+    if (detail::releasedInside (*this, e))
         attachment.setValueAsCompleteGesture (e.position.x < (float) getWidth() * 0.5f ? 0.0f : 1.0f);
 }
 

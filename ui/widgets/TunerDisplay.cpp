@@ -1,6 +1,7 @@
 #include "ui/widgets/TunerDisplay.h"
 
 #include "ui/Theme.h"
+#include "ui/widgets/ControlSupport.h"
 
 #include <cmath>
 
@@ -12,35 +13,6 @@ namespace
     constexpr int centreSegment = 20;
     constexpr float inTuneCents = 3.0f;
     constexpr float visibleCents = 0.05f; // smaller differences do not show
-
-    class TunerAccessibility : public juce::AccessibilityHandler
-    {
-    public:
-        TunerAccessibility (TunerDisplay& display, std::function<juce::String()> describe)
-            : AccessibilityHandler (display, juce::AccessibilityRole::button,
-                                    juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                                            [&display]
-                                                                            {
-                                                                                if (display.onClick)
-                                                                                    display.onClick();
-                                                                            }),
-                                    { std::make_unique<Text> (std::move (describe)) })
-        {
-        }
-
-    private:
-        class Text : public juce::AccessibilityTextValueInterface
-        {
-        public:
-            explicit Text (std::function<juce::String()> d) : describe (std::move (d)) {}
-            bool isReadOnly() const override { return true; }
-            juce::String getCurrentValueAsString() const override { return describe(); }
-            void setValueAsString (const juce::String&) override {}
-
-        private:
-            std::function<juce::String()> describe;
-        };
-    };
 
     juce::String centsText (float cents)
     {
@@ -96,8 +68,7 @@ void TunerDisplay::mouseExit (const juce::MouseEvent&)
 
 void TunerDisplay::mouseUp (const juce::MouseEvent& e)
 {
-    const auto p = e.position;
-    if (p.x >= 0.0f && p.y >= 0.0f && p.x < (float) getWidth() && p.y < (float) getHeight() && onClick)
+    if (detail::releasedInside (*this, e) && onClick)
         onClick();
 }
 
@@ -223,7 +194,8 @@ juce::String TunerDisplay::describe() const
 
 std::unique_ptr<juce::AccessibilityHandler> TunerDisplay::createAccessibilityHandler()
 {
-    return std::make_unique<TunerAccessibility> (*this, [this] { return describe(); });
+    return detail::makePressHandler (
+        *this, [this] { if (onClick) onClick(); }, [this] { return describe(); });
 }
 
 } // namespace qtx::ui
