@@ -17,6 +17,13 @@ public:
     void draw (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float opacity,
                const std::function<void (juce::Graphics&)>& render);
 
+    /** drawRadialGlow, kept as an image. */
+    void drawRadial (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float alpha);
+
+    /** drawEllipticalGlow, kept as an image. */
+    void drawElliptical (juce::Graphics& g, juce::Point<float> centre, float radiusX, float radiusY,
+                         juce::Colour colour, float alpha);
+
 private:
     juce::Image image;
     juce::Rectangle<float> cachedArea;

@@ -54,7 +54,7 @@ void LatchButton::paint (juce::Graphics& g)
 }
 
 // The lamp bar in the upper part of the cap; `energy` is the lamp dimmed by brightness.
-void LatchButton::paintLampBar (juce::Graphics& g, juce::Rectangle<float> cap, float energy) const
+void LatchButton::paintLampBar (juce::Graphics& g, juce::Rectangle<float> cap, float energy)
 {
     const float w = area.getWidth();
     const auto bar = juce::Rectangle<float> (0.62f * cap.getWidth(), 0.16f * cap.getHeight())
@@ -70,7 +70,7 @@ void LatchButton::paintLampBar (juce::Graphics& g, juce::Rectangle<float> cap, f
         return;
     }
 
-    drawEllipticalGlow (g, bar.getCentre(), 1.4f * bar.getWidth(), 3.0f * bar.getHeight(), Theme::accent, 0.6f * energy);
+    glow.drawElliptical (g, bar.getCentre(), 1.4f * bar.getWidth(), 3.0f * bar.getHeight(), Theme::accent, 0.6f * energy);
     g.setColour (detail::withAlphaFraction (Theme::accent, energy));
     g.fillRect (bar);
     g.setColour (detail::withAlphaFraction (Theme::accentLight, 0.8f * energy));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/GlowImageCache.h"
 #include "ui/widgets/LampSwitch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,7 +26,9 @@ public:
 private:
     void toggle() override;
     void parameterChanged (float value);
-    void paintLampBar (juce::Graphics&, juce::Rectangle<float> cap, float energy) const;
+    void paintLampBar (juce::Graphics&, juce::Rectangle<float> cap, float energy);
+
+    detail::GlowImageCache glow;
 
     // Last, so it is destroyed first: no parameter callback reaches the fields above mid-destruction.
     juce::ParameterAttachment attachment;

@@ -54,7 +54,7 @@ void MiniButton::paint (juce::Graphics& g)
         paintLabelled (g, face);
 }
 
-void MiniButton::paintLabelled (juce::Graphics& g, juce::Rectangle<float> face) const
+void MiniButton::paintLabelled (juce::Graphics& g, juce::Rectangle<float> face)
 {
     const bool lit = on || progress > 0.0f;
 
@@ -72,7 +72,7 @@ void MiniButton::paintLabelled (juce::Graphics& g, juce::Rectangle<float> face) 
 
     if (lit)
     {
-        drawRadialGlow (g, face.getCentre(), 0.8f * face.getWidth(), Theme::accent, 0.25f * brightness);
+        glow.drawRadial (g, face.getCentre(), 0.8f * face.getWidth(), Theme::accent, 0.25f * brightness);
         g.setColour (detail::withAlphaFraction (Theme::accent, 0.18f * brightness));
         g.fillRect (face);
         g.setColour (detail::withAlphaFraction (Theme::accent, 0.9f * brightness));
@@ -89,7 +89,7 @@ void MiniButton::paintLabelled (juce::Graphics& g, juce::Rectangle<float> face) 
     g.drawText (progress > 0.0f ? juce::String ("LISTEN") : label, face, juce::Justification::centred, false);
 }
 
-void MiniButton::paintPadlock (juce::Graphics& g, juce::Rectangle<float> face) const
+void MiniButton::paintPadlock (juce::Graphics& g, juce::Rectangle<float> face)
 {
     const float h = face.getHeight();
     const float bodyWidth = 0.62f * h;
@@ -100,7 +100,7 @@ void MiniButton::paintPadlock (juce::Graphics& g, juce::Rectangle<float> face) c
     const auto colour = on ? Theme::accentLight : hovered ? Theme::text : Theme::textDim;
 
     if (on)
-        drawRadialGlow (g, body.getCentre(), 0.9f * h, Theme::accent, 0.35f * brightness);
+        glow.drawRadial (g, body.getCentre(), 0.9f * h, Theme::accent, 0.35f * brightness);
 
     // Open, the shackle stands raised and its right leg stops short of the body.
     const float r = 0.31f * bodyWidth;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/GlowImageCache.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,8 +42,10 @@ public:
 
 private:
     void click();
-    void paintLabelled (juce::Graphics&, juce::Rectangle<float> face) const;
-    void paintPadlock (juce::Graphics&, juce::Rectangle<float> face) const;
+    void paintLabelled (juce::Graphics&, juce::Rectangle<float> face);
+    void paintPadlock (juce::Graphics&, juce::Rectangle<float> face);
+
+    detail::GlowImageCache glow;
 
     // Last, so it is destroyed first: no parameter callback reaches the fields above mid-destruction.
     std::unique_ptr<juce::ParameterAttachment> attachment;

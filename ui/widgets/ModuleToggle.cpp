@@ -66,7 +66,7 @@ void ModuleToggle::paint (juce::Graphics& g)
         return;
     }
 
-    drawRadialGlow (g, window.getCentre(), 0.75f * s, Theme::accent, 0.45f);
+    glow.drawRadial (g, window.getCentre(), 0.75f * s, Theme::accent, 0.45f);
     g.setGradientFill (juce::ColourGradient::vertical (Theme::accentLight, window.getY(), Theme::accent,
                                                        window.getBottom()));
     g.fillRoundedRectangle (window, 0.05f * s);

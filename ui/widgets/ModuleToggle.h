@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/GlowImageCache.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,6 +39,8 @@ public:
 private:
     void parameterChanged (float value);
     void toggle();
+
+    detail::GlowImageCache glow;
 
     // Last, so it is destroyed first: no parameter callback reaches the fields above mid-destruction.
     std::unique_ptr<juce::ParameterAttachment> attachment;

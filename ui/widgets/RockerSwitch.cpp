@@ -23,7 +23,7 @@ void RockerSwitch::paint (juce::Graphics& g)
 
     if (lamp > 0.01f)
     {
-        drawRadialGlow (g, area.getCentre(), 1.1f * h, Theme::accent, 0.3f * lamp);
+        glow.drawRadial (g, area.getCentre(), 1.1f * h, Theme::accent, 0.3f * lamp);
         g.setColour (detail::withAlphaFraction (Theme::accentLight, 0.22f * lamp));
         g.fillRoundedRectangle (area.getX() + 0.2f * w, area.getY() + 0.15f * h, 0.6f * w, 0.7f * h, 0.05f * w);
     }

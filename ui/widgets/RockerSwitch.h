@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/GlowImageCache.h"
 #include "ui/widgets/LampSwitch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,6 +24,8 @@ private:
     void toggle() override;
     void parameterChanged (float value);
     void paintOffFace (juce::Graphics&, float strength) const;
+
+    detail::GlowImageCache glow;
 
     // Last, so it is destroyed first: no parameter callback reaches the fields above mid-destruction.
     juce::ParameterAttachment attachment;
