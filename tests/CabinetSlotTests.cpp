@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "dsp/CabinetImpulse.h"
 #include "dsp/CabinetSlot.h"
 #include "dsp/ComplexFft.h"
@@ -37,16 +38,6 @@ double gainDbAt (const juce::AudioBuffer<float>& impulse, double fs, double f, i
 {
     return 20.0 * std::log10 (std::abs (dftAt (impulse.getReadPointer (channel), impulse.getNumSamples(), fs, f)));
 }
-
-/** A test folder that removes itself. */
-struct TempFolder
-{
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("qtx-cab-test", "", false);
-    TempFolder() { dir.createDirectory(); }
-    ~TempFolder() { dir.deleteRecursively(); }
-    juce::File file (const juce::String& name) const { return dir.getChildFile (name); }
-};
 
 enum class Format { wav, aiff, flac, ogg };
 
@@ -415,8 +406,8 @@ class CabinetFileCases : public ::testing::TestWithParam<FileCase> {};
 TEST_P (CabinetFileCases, LoadsTheFirstTwoSecondsAndTwoChannels)
 {
     const auto& c = GetParam();
-    TempFolder folder;
-    const auto file = folder.file (c.name);
+    qtx::test::TemporaryFolder folder;
+    const auto file = folder[c.name];
     ASSERT_TRUE (writeAudioFile (file, c.format, makeImpulse (c.channels, c.length), c.rate, c.bits));
 
     CabinetSlot slot;
@@ -492,8 +483,8 @@ void writePatchedWav (const juce::File& file, const char* chunk, size_t offset, 
 
 TEST (CabinetSlot, RefusesBadFilesAndKeepsTheLoadedOne)
 {
-    TempFolder folder;
-    const auto good = folder.file ("good.wav");
+    qtx::test::TemporaryFolder folder;
+    const auto good = folder["good.wav"];
     ASSERT_TRUE (writeAudioFile (good, Format::wav, makeImpulse (1, 2000), 48000.0, 24));
 
     CabinetSlot slot;
@@ -502,41 +493,41 @@ TEST (CabinetSlot, RefusesBadFilesAndKeepsTheLoadedOne)
     ASSERT_TRUE (slot.loadImpulseFile (good));
     const juce::AudioBuffer<float> loaded (slot.irBuffer);
 
-    const auto empty = folder.file ("empty.wav");
+    const auto empty = folder["empty.wav"];
     empty.create();
-    const auto text = folder.file ("text.wav");
+    const auto text = folder["text.wav"];
     text.replaceWithText ("RIFF but not really a wave file at all, just words");
-    const auto directory = folder.file ("folder.wav");
+    const auto directory = folder["folder.wav"];
     directory.createDirectory();
-    const auto fifo = folder.file ("pipe.wav");
+    const auto fifo = folder["pipe.wav"];
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
     auto nan = makeImpulse (1, 1000);
     nan.setSample (0, 500, std::numeric_limits<float>::quiet_NaN());
-    const auto nanFile = folder.file ("nan.wav");
+    const auto nanFile = folder["nan.wav"];
     ASSERT_TRUE (writeAudioFile (nanFile, Format::wav, nan, 48000.0, 32));
 
-    const auto slowRate = folder.file ("rate1k.wav");
+    const auto slowRate = folder["rate1k.wav"];
     writePatchedWav (slowRate, "fmt ", 12, 1000);    // sample rate
-    const auto fastRate = folder.file ("rate1m.wav");
+    const auto fastRate = folder["rate1m.wav"];
     writePatchedWav (fastRate, "fmt ", 12, 1000000);
-    const auto absurdFrame = folder.file ("frame.aiff");
+    const auto absurdFrame = folder["frame.aiff"];
     // 65535 channels and -32 bits per sample, which the reader turns into huge unsigned counts
     writePatchedFile (absurdFrame, Format::aiff, { { "COMM", 8, { 0xff, 0xff, 0, 0, 0x03, 0xe8, 0xff, 0xe0 } } });
-    const auto negativeChannels = folder.file ("channels.wav");
+    const auto negativeChannels = folder["channels.wav"];
     // 32771 channels (negative as a short), 96 bits per sample with 2 bytes per frame
     writePatchedFile (negativeChannels, Format::wav,
                       { { "fmt ", 10, { 0x03, 0x80, 0x80, 0xbb, 0, 0, 0, 0x77, 0x01, 0, 0x02, 0, 0x60, 0 } } });
-    const auto partByteFrame = folder.file ("bits.aiff");
+    const auto partByteFrame = folder["bits.aiff"];
     // two channels of one bit, a frame of no whole byte; no sound chunk to take the length from
     writePatchedFile (partByteFrame, Format::aiff, { { "COMM", 8, { 0, 2 } }, { "COMM", 14, { 0, 1 } }, { "SSND", 0, { 'X' } } });
 
-    const auto huge = folder.file ("huge.wav");
+    const auto huge = folder["huge.wav"];
     ASSERT_TRUE (good.copyFileTo (huge));
     ASSERT_EQ (truncate (huge.getFullPathName().toRawUTF8(), 65 * 1024 * 1024), 0);   // sparse
 
     for (const auto& bad : { empty, text, directory, fifo, nanFile, slowRate, fastRate, absurdFrame, negativeChannels, partByteFrame, huge,
-                             folder.file ("missing.wav"), juce::File() })
+                             folder["missing.wav"], juce::File() })
     {
         EXPECT_FALSE (slot.loadImpulseFile (bad)) << bad.getFileName();
         EXPECT_EQ (slot.getIRPath(), good.getFullPathName());
@@ -547,8 +538,8 @@ TEST (CabinetSlot, RefusesBadFilesAndKeepsTheLoadedOne)
 
 TEST (CabinetSlot, DeclaredLengthBeyondTheDataLoadsOnlyWhatTheFileHolds)
 {
-    TempFolder folder;
-    const auto file = folder.file ("longheader.wav");
+    qtx::test::TemporaryFolder folder;
+    const auto file = folder["longheader.wav"];
     writePatchedWav (file, "data", 4, 0xfffffff0u);   // chunk size: about 2 billion samples
 
     CabinetSlot slot;
@@ -560,8 +551,8 @@ TEST (CabinetSlot, DeclaredLengthBeyondTheDataLoadsOnlyWhatTheFileHolds)
 
 TEST (CabinetSlot, ModeLoadAndClearChooseTheImpulseInEffect)
 {
-    TempFolder folder;
-    const auto file = folder.file ("cab.wav");
+    qtx::test::TemporaryFolder folder;
+    const auto file = folder["cab.wav"];
     const auto fileImpulse = makeImpulse (2, 3000);
     ASSERT_TRUE (writeAudioFile (file, Format::wav, fileImpulse, 44100.0, 32));
 
@@ -602,8 +593,8 @@ TEST (CabinetSlot, ModeLoadAndClearChooseTheImpulseInEffect)
 
 TEST (CabinetSlot, MonoSlotSumsAStereoFileAtHalfGain)
 {
-    TempFolder folder;
-    const auto file = folder.file ("stereo.wav");
+    qtx::test::TemporaryFolder folder;
+    const auto file = folder["stereo.wav"];
     ASSERT_TRUE (writeAudioFile (file, Format::wav, makeImpulse (2, 1000), 48000.0, 32));
 
     CabinetSlot slot;
@@ -619,11 +610,11 @@ TEST (CabinetSlot, MonoSlotSumsAStereoFileAtHalfGain)
 
 TEST (CabinetSlot, FilesAtOtherRatesKeepTheirMidBandLevel)
 {
-    TempFolder folder;
+    qtx::test::TemporaryFolder folder;
 
     for (double fileRate : { 44100.0, 96000.0, 192000.0 })
     {
-        const auto file = folder.file ("rate.wav");
+        const auto file = folder["rate.wav"];
         const auto cabinet = CabinetSlot::synthesizeImpulse ({}, fileRate);
         ASSERT_TRUE (writeAudioFile (file, Format::wav, cabinet, fileRate, 32));
 
@@ -680,8 +671,8 @@ TEST (CabinetSlot, NewImpulseTakesOverWithinTheCrossfadeWithoutAJump)
 
 TEST (CabinetSlot, RebuildsWhileTheAudioThreadPlaysKeepTheNewest)
 {
-    TempFolder folder;
-    const auto file = folder.file ("ir.wav");
+    qtx::test::TemporaryFolder folder;
+    const auto file = folder["ir.wav"];
     ASSERT_TRUE (writeAudioFile (file, Format::wav, makeImpulse (2, 20000), 96000.0, 24));
 
     CabinetSlot slot;

@@ -22,7 +22,9 @@ struct TemporaryFolder
 
     juce::File operator[] (const juce::String& name) const { return folder.getChildFile (name); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qtx-test", {});
+    // A unique name: test processes run in parallel, and two could pick the same "next free" name.
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("qtx-test-" + juce::Uuid().toString());
 };
 
 /** Points the preset manager at a temporary folder for the test's lifetime. */
