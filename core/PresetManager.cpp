@@ -4,6 +4,7 @@
 #include "core/FactoryPresets.h"
 #include "core/FileChecks.h"
 #include "core/QuentarixProcessor.h"
+#include "core/Trash.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,24 @@ juce::RangedAudioParameter* asRanged (juce::AudioProcessorParameter* parameter)
     return dynamic_cast<juce::RangedAudioParameter*> (parameter);
 }
 } // namespace
+
+juce::String describeSaveRefusal (SaveResult result, const juce::String& typedName)
+{
+    const auto start = "Could not save \"" + typedName + "\". ";
+
+    switch (result)
+    {
+        case SaveResult::saved:            return {};
+        case SaveResult::emptyName:        return start + "A name needs letters or digits.";
+        case SaveResult::reservedName:     return start + "Factory names are reserved.";
+        case SaveResult::cleanedNameTaken: return start + "As a file name it becomes \"" + PresetManager::sanitizeName (typedName)
+                                                   + "\", the name of another preset.";
+        case SaveResult::notWritable:      return start + "The file cannot be written in the preset folder "
+                                                   + PresetManager::getPresetFolder().getFullPathName() + ".";
+    }
+
+    return {};
+}
 
 juce::String& presetFolderOverride()
 {
@@ -237,55 +256,82 @@ void PresetManager::applyPreset (int index)
     ++revision;
 }
 
-bool PresetManager::saveUserPreset (const juce::String& typedName)
+juce::File PresetManager::userFileFor (const juce::String& cleanedName)
+{
+    const auto folder = getPresetFolder();
+    return folder == juce::File() ? juce::File() : folder.getChildFile (cleanedName + fileExtension);
+}
+
+bool PresetManager::wouldReplaceAnotherPreset (const juce::String& typedName) const
 {
     const auto name = sanitizeName (typedName);
 
-    if (name.isEmpty() || isFactoryName (name))
+    // A name cleaning changed never replaces another preset: the save refuses it instead.
+    if (name.isEmpty() || name != typedName.trim() || isFactoryName (name))
         return false;
 
-    const auto folder = getPresetFolder();
+    const auto file = userFileFor (name);
+    return file.exists() && ! isCurrentUserFile (file);
+}
 
-    if (folder == juce::File() || (! folder.isDirectory() && ! folder.createDirectory().wasOk()))
-        return false;
+SaveResult PresetManager::saveUserPreset (const juce::String& typedName)
+{
+    const auto name = sanitizeName (typedName);
 
-    const auto file = folder.getChildFile (name + fileExtension);
+    if (name.isEmpty())
+        return SaveResult::emptyName;
 
-    if (file.getParentDirectory() != folder || ! isFreeOrPlainFile (file))
-        return false;
+    if (isFactoryName (name))
+        return SaveResult::reservedName;
+
+    const auto file = userFileFor (name);
 
     // Cleaning must not turn one name into another preset's name and silently replace it.
     if (name != typedName.trim() && file.exists() && ! isCurrentUserFile (file))
-        return false;
+        return SaveResult::cleanedNameTaken;
+
+    const auto folder = file.getParentDirectory();
+
+    if (file == juce::File() || (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+        || ! isFreeOrPlainFile (file))
+        return SaveResult::notWritable;
 
     auto tree = processor.createStateTree();
     tree.setProperty ("presetName", name, nullptr);
     const auto xml = tree.createXml();
 
     if (xml == nullptr || ! xml->writeTo (file))
-        return false;
+        return SaveResult::notWritable;
 
     storeCurrentName (name);
     rescan();
-    return true;
+    return SaveResult::saved;
 }
 
-bool PresetManager::deleteUserPreset (int index)
+DeleteResult PresetManager::deleteUserPreset (int index, bool deletePermanentlyWithoutTrash)
 {
     if (index < 0 || index >= (int) entries.size() || entries[(size_t) index].isFactory)
-        return false;
+        return DeleteResult::failed;
 
     const auto file = entries[(size_t) index].file;
-    const bool trashed = presetFolderOverride().isEmpty() && file.moveToTrash();
+    auto result = DeleteResult::trashed;
 
-    if (! trashed && ! file.deleteFile())
-        return false;
+    if (! moveFileToTrash (file))
+    {
+        if (! deletePermanentlyWithoutTrash)
+            return DeleteResult::trashUnavailable;
+
+        if (! file.deleteFile())
+            return DeleteResult::failed;
+
+        result = DeleteResult::deletedPermanently;
+    }
 
     if (index == currentIndex)
         storeCurrentName (entries.front().name);
 
     rescan();
-    return true;
+    return result;
 }
 
 bool PresetManager::isCurrentPresetModified() const

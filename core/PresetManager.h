@@ -19,6 +19,28 @@ struct PresetEntry
     juce::ValueTree state;  // "PARAM" children plus "irPath" and "irPathB"
 };
 
+/** What a save did, or why it refused. */
+enum class SaveResult
+{
+    saved,
+    emptyName,         // nothing left after cleaning
+    reservedName,      // a factory preset's name, in any letter case
+    cleanedNameTaken,  // cleaning turned the name into another preset's name
+    notWritable        // the folder cannot be made or the file cannot be written
+};
+
+/** What a delete did, or why it did nothing. */
+enum class DeleteResult
+{
+    trashed,
+    deletedPermanently,
+    trashUnavailable,  // nothing changed: ask before deleting permanently
+    failed             // not a user preset, or the file stayed
+};
+
+/** The sentence the save dialog shows when saving typedName gave result. */
+juce::String describeSaveRefusal (SaveResult result, const juce::String& typedName);
+
 /** The preset folder to use instead of the one in the user's documents; empty in the
     program. Tests point it at a temporary folder. Message thread only. */
 juce::String& presetFolderOverride();
@@ -39,9 +61,15 @@ public:
         each change in its own gesture, then restores the impulse files state names. */
     void applyState (const juce::ValueTree& state);
     juce::ValueTree buildFactoryState (int factoryIndex) const;
-    /** Writes the current settings as a user preset; false when refused or failed. */
-    bool saveUserPreset (const juce::String& name);
-    bool deleteUserPreset (int index);
+    /** Writes the current settings as a user preset under the cleaned name. Saving under the
+        name of another user preset, typed exactly, replaces it: ask first
+        (wouldReplaceAnotherPreset). */
+    SaveResult saveUserPreset (const juce::String& name);
+    /** True when saving typedName would replace another user preset than the current one. */
+    bool wouldReplaceAnotherPreset (const juce::String& typedName) const;
+    /** Moves the entry's file to the trash. When there is no usable trash, deletes it only
+        when deletePermanentlyWithoutTrash is true, else changes nothing. */
+    DeleteResult deleteUserPreset (int index, bool deletePermanentlyWithoutTrash = false);
     bool isCurrentPresetModified() const;
     void setCurrentPresetName (const juce::String& name);
     juce::String getCurrentPresetName() const;
@@ -69,6 +97,8 @@ private:
     int indexOfName (const juce::String& name) const;
     bool isFactoryName (const juce::String& name) const;
     bool isCurrentUserFile (const juce::File& file) const;
+    /** The file saving under the cleaned name would write; empty when the folder is unknown. */
+    static juce::File userFileFor (const juce::String& cleanedName);
     /** The normalised value state gives parameter, or its default when state has none. */
     static float targetValue (const juce::RangedAudioParameter& parameter, const juce::ValueTree& state);
     bool isLocked (const juce::String& parameterId) const;

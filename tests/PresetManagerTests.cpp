@@ -19,6 +19,10 @@
 
 namespace
 {
+using qtx::DeleteResult;
+using qtx::SaveResult;
+using qtx::test::ScopedEnvironmentVariable;
+using qtx::test::ScopedFreshHome;
 using qtx::test::ScopedPresetFolder;
 using qtx::test::TemporaryFolder;
 
@@ -415,6 +419,7 @@ protected:
                                                         + "\"/></QUENTARIXSTATE>"));
     }
 
+    ScopedFreshHome freshHome;
     TemporaryFolder temp;
     ScopedPresetFolder scopedFolder { temp.folder };
     std::optional<QuentarixProcessor> processor;
@@ -447,7 +452,7 @@ TEST_F (UserPresets, TypedNamesBecomeSafeFileNames)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.typed);
-        EXPECT_EQ (presets().saveUserPreset (c.typed), c.saved.isNotEmpty());
+        EXPECT_EQ (presets().saveUserPreset (c.typed) == SaveResult::saved, c.saved.isNotEmpty());
 
         if (c.saved.isEmpty())
             continue;
@@ -465,21 +470,108 @@ TEST_F (UserPresets, TypedNamesBecomeSafeFileNames)
 
 TEST_F (UserPresets, CleanedNameNeverReplacesAnotherPreset)
 {
-    ASSERT_TRUE (presets().saveUserPreset ("abc"));
+    ASSERT_EQ (presets().saveUserPreset ("abc"), SaveResult::saved);
     const auto saved = presetFile ("abc").loadFileAsString();
     setReal (*processor, "gain", 1.0f);
 
     presets().applyPreset (0);
-    EXPECT_FALSE (presets().saveUserPreset ("a/b:c"));
+    EXPECT_EQ (presets().saveUserPreset ("a/b:c"), SaveResult::cleanedNameTaken);
     EXPECT_EQ (presetFile ("abc").loadFileAsString(), saved);
 
     presets().applyPreset (indexOf (presets(), "abc")); // replacing the current preset is fine
     setReal (*processor, "gain", 1.0f);
-    EXPECT_TRUE (presets().saveUserPreset ("a/b:c"));
+    EXPECT_EQ (presets().saveUserPreset ("a/b:c"), SaveResult::saved);
     EXPECT_NE (presetFile ("abc").loadFileAsString(), saved);
 
     presets().applyPreset (0);
-    EXPECT_TRUE (presets().saveUserPreset ("abc")); // typed exactly: saving over it is meant
+    EXPECT_EQ (presets().saveUserPreset ("abc"), SaveResult::saved); // typed exactly: saving over it is meant
+}
+
+// Each case saves the settings of the moment (a gain of its own), in this order.
+TEST_F (UserPresets, SaveSaysWhyItRefusesAndWhenItWouldReplaceAnotherPreset)
+{
+    writePreset ("Lead", 2.0f);
+    writePreset ("Clean", 3.0f);
+    presets().rescan();
+    presets().applyPreset (indexOf (presets(), "Lead"));
+
+    const juce::String sixty = juce::String::repeatedString ("s", 60);
+
+    struct Case { juce::String typed; bool asks; SaveResult result; juce::String savedAs; };
+    const Case cases[] {
+        { "Rhythm", false, SaveResult::saved, "Rhythm" },                  // a new name
+        { "Rhythm", false, SaveResult::saved, "Rhythm" },                  // the current preset's name
+        { "oFF-wORLDER", false, SaveResult::reservedName, "" },            // a factory name in another case
+        { "  ", false, SaveResult::emptyName, "" },
+        { "Cle:an", false, SaveResult::cleanedNameTaken, "" },             // cleaning gives another preset's name
+        { "  Clean ", true, SaveResult::saved, "Clean" },                  // another preset, typed: replaced after asking
+        { "Cle\"an", false, SaveResult::saved, "Clean" },                 // cleaning gives the current preset's name
+        { "Lead", true, SaveResult::saved, "Lead" },
+        { "~Tilde", false, SaveResult::saved, "Tilde" },
+        { ".Dot", false, SaveResult::saved, "Dot" },
+        { "~/..", false, SaveResult::emptyName, "" },
+        { sixty, false, SaveResult::saved, sixty.substring (0, 48) },
+    };
+
+    const auto folderContents = [this]
+    {
+        std::map<juce::String, juce::String> contents;
+        for (const auto& f : temp.folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+            contents[f.getRelativePathFrom (temp.folder)] = f.loadFileAsString();
+        return contents;
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.typed);
+        setReal (*processor, "gain", 1.0f + 0.5f * (float) i);
+        const auto before = folderContents();
+        const auto nameBefore = presets().getCurrentPresetName();
+
+        EXPECT_EQ (presets().wouldReplaceAnotherPreset (c.typed), c.asks);
+        EXPECT_EQ (presets().saveUserPreset (c.typed), c.result);
+
+        if (c.result != SaveResult::saved)
+        {
+            EXPECT_EQ (folderContents(), before);
+            EXPECT_EQ (presets().getCurrentPresetName(), nameBefore);
+            continue;
+        }
+
+        const auto xml = juce::parseXML (presetFile (c.savedAs));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("presetName"), c.savedAs);
+        const auto* gainParam = xml->getChildByAttribute ("id", "gain");
+        ASSERT_NE (gainParam, nullptr);
+        EXPECT_FLOAT_EQ ((float) gainParam->getDoubleAttribute ("value"), realValue (*processor, "gain"));
+        EXPECT_EQ (presets().getCurrentPresetName(), c.savedAs);
+        EXPECT_EQ (presets().entries[(size_t) presets().currentIndex].name, c.savedAs);
+        EXPECT_FALSE (presets().isCurrentPresetModified());
+    }
+
+    juce::StringArray userNames;
+    for (const auto& entry : presets().entries)
+        if (! entry.isFactory)
+            userNames.add (entry.name);
+
+    EXPECT_EQ (userNames, juce::StringArray ("Clean", "Dot", "Lead", "Rhythm", sixty.substring (0, 48), "Tilde"));
+    EXPECT_EQ (filesInFolder(), (std::set<juce::String> { "Clean.qtxpreset", "Dot.qtxpreset", "Lead.qtxpreset", "Rhythm.qtxpreset",
+                                                          sixty.substring (0, 48) + ".qtxpreset", "Tilde.qtxpreset" }));
+}
+
+TEST_F (UserPresets, SaveIntoAFolderThatCannotBeMadeIsRefusedAndSaysWhere)
+{
+    ASSERT_TRUE (temp["file"].replaceWithText ("x"));
+    const auto folder = temp["file/Presets"];
+    const ScopedPresetFolder unwritable { folder };
+    const auto nameBefore = presets().getCurrentPresetName();
+
+    EXPECT_FALSE (presets().wouldReplaceAnotherPreset ("Lead"));
+    EXPECT_EQ (presets().saveUserPreset ("Lead"), SaveResult::notWritable);
+    EXPECT_EQ (presets().getCurrentPresetName(), nameBefore);
+    EXPECT_EQ (temp["file"].loadFileAsString(), "x");
+    EXPECT_TRUE (qtx::describeSaveRefusal (SaveResult::notWritable, "Lead").contains (folder.getFullPathName()));
 }
 
 TEST_F (UserPresets, SaveRefusesToReplaceAnythingButAPlainFile)
@@ -489,8 +581,8 @@ TEST_F (UserPresets, SaveRefusesToReplaceAnythingButAPlainFile)
     ASSERT_TRUE (elsewhere.replaceWithText ("keep"));
     ASSERT_EQ (symlink (elsewhere.getFullPathName().toRawUTF8(), presetFile ("link").getFullPathName().toRawUTF8()), 0);
 
-    EXPECT_FALSE (presets().saveUserPreset ("dir"));
-    EXPECT_FALSE (presets().saveUserPreset ("link"));
+    EXPECT_EQ (presets().saveUserPreset ("dir"), SaveResult::notWritable);
+    EXPECT_EQ (presets().saveUserPreset ("link"), SaveResult::notWritable);
     EXPECT_TRUE (temp["dir.qtxpreset"].isDirectory());
     EXPECT_EQ (elsewhere.loadFileAsString(), "keep");
 }
@@ -530,8 +622,8 @@ TEST_F (UserPresets, SavedPresetAppliesBackAndTracksChanges)
 {
     setReal (*processor, "gain", 2.5f);
     setReal (*processor, "channel", 0.0f);
-    ASSERT_TRUE (presets().saveUserPreset ("Lead"));
-    ASSERT_TRUE (presets().saveUserPreset ("Lead"));
+    ASSERT_EQ (presets().saveUserPreset ("Lead"), SaveResult::saved);
+    ASSERT_EQ (presets().saveUserPreset ("Lead"), SaveResult::saved);
     EXPECT_EQ (filesInFolder(), std::set<juce::String> { "Lead.qtxpreset" });
     EXPECT_EQ (indexOf (presets(), "Lead"), (int) presets().entries.size() - 1);
 
@@ -560,22 +652,44 @@ TEST_F (UserPresets, NonFiniteValueInAFileTakesTheDefault)
     EXPECT_FALSE (presets().isCurrentPresetModified());
 }
 
-TEST_F (UserPresets, DeleteRemovesTheFileAndKeepsTheSound)
+TEST_F (UserPresets, DeleteMovesTheFileToTheTrashAndKeepsTheSound)
 {
     setReal (*processor, "gain", 2.5f);
-    ASSERT_TRUE (presets().saveUserPreset ("Lead"));
+    ASSERT_EQ (presets().saveUserPreset ("Lead"), SaveResult::saved);
+    const auto savedText = presetFile ("Lead").loadFileAsString();
     const int lead = presets().currentIndex;
 
-    EXPECT_FALSE (presets().deleteUserPreset (0));
-    EXPECT_FALSE (presets().deleteUserPreset (-1));
-    EXPECT_FALSE (presets().deleteUserPreset ((int) presets().entries.size()));
+    EXPECT_EQ (presets().deleteUserPreset (0), DeleteResult::failed);
+    EXPECT_EQ (presets().deleteUserPreset (-1), DeleteResult::failed);
+    EXPECT_EQ (presets().deleteUserPreset ((int) presets().entries.size()), DeleteResult::failed);
 
-    EXPECT_TRUE (presets().deleteUserPreset (lead));
+    EXPECT_EQ (presets().deleteUserPreset (lead), DeleteResult::trashed);
     EXPECT_FALSE (presetFile ("Lead").exists());
+    EXPECT_EQ (freshHome.trash().getChildFile ("files/Lead.qtxpreset").loadFileAsString(), savedText);
+    EXPECT_TRUE (freshHome.trash().getChildFile ("info/Lead.qtxpreset.trashinfo").existsAsFile());
     EXPECT_EQ (presets().getCurrentPresetName(), "Init");
     EXPECT_EQ (presets().currentIndex, 0);
     EXPECT_EQ (presets().entries.size(), qtx::getFactoryPresets().size());
     EXPECT_EQ (realValue (*processor, "gain"), 2.5f);
+}
+
+TEST_F (UserPresets, DeleteWithoutATrashChangesNothingUntilToldToDeletePermanently)
+{
+    ASSERT_TRUE (temp["not a folder"].replaceWithText ("x"));
+    const ScopedEnvironmentVariable noTrash { "XDG_DATA_HOME", temp["not a folder/data"].getFullPathName().toRawUTF8() };
+    ASSERT_EQ (presets().saveUserPreset ("Lead"), SaveResult::saved);
+    const int lead = presets().currentIndex;
+    const int revision = presets().revision;
+
+    EXPECT_EQ (presets().deleteUserPreset (lead), DeleteResult::trashUnavailable);
+    EXPECT_TRUE (presetFile ("Lead").existsAsFile());
+    EXPECT_EQ (presets().getCurrentPresetName(), "Lead");
+    EXPECT_EQ (presets().revision, revision);
+
+    EXPECT_EQ (presets().deleteUserPreset (lead, true), DeleteResult::deletedPermanently);
+    EXPECT_FALSE (presetFile ("Lead").exists());
+    EXPECT_EQ (presets().getCurrentPresetName(), "Init");
+    EXPECT_EQ (presets().entries.size(), qtx::getFactoryPresets().size());
 }
 
 // A preset file written by version 1.0.0 keeps loading, and saving it again gives the same bytes.
@@ -590,7 +704,7 @@ TEST_F (UserPresets, GoldenPresetLoadsAndSavesUnchanged)
     EXPECT_EQ (realValue (*processor, "channel"), 1.0f);
     EXPECT_EQ (processor->getImpulseStatusText (1), "NOT FOUND: Mesa 212");
 
-    ASSERT_TRUE (presets().saveUserPreset ("Golden Tone"));
+    ASSERT_EQ (presets().saveUserPreset ("Golden Tone"), SaveResult::saved);
     EXPECT_EQ (presetFile ("Golden Tone").loadFileAsString(), golden.loadFileAsString());
     EXPECT_TRUE (presetFile ("Golden Tone").loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QUENTARIXSTATE"));
 }

@@ -5,6 +5,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace qtx::test
@@ -38,6 +40,41 @@ struct ScopedPresetFolder
     ~ScopedPresetFolder() { presetFolderOverride() = previous; }
 
     juce::String previous;
+};
+
+/** Sets (or, given nullptr, unsets) an environment variable for the test's lifetime. */
+struct ScopedEnvironmentVariable
+{
+    ScopedEnvironmentVariable (const char* variableName, const char* value) : name (variableName)
+    {
+        if (const char* old = std::getenv (name))
+            previous = old;
+
+        set (value);
+    }
+
+    ~ScopedEnvironmentVariable() { set (previous ? previous->c_str() : nullptr); }
+
+    void set (const char* value) const
+    {
+        if (value != nullptr)
+            ::setenv (name, value, 1);
+        else
+            ::unsetenv (name);
+    }
+
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+/** A fresh home folder with no trash in it yet, for the test's lifetime. */
+struct ScopedFreshHome
+{
+    TemporaryFolder home;
+    ScopedEnvironmentVariable homeVariable { "HOME", home.folder.getFullPathName().toRawUTF8() };
+    ScopedEnvironmentVariable dataHomeVariable { "XDG_DATA_HOME", nullptr };
+
+    juce::File trash() const { return home.folder.getChildFile (".local/share/Trash"); }
 };
 
 /** State text whose elements nest depth levels deep, the root included. */
