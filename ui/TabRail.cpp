@@ -1,0 +1,301 @@
+#include "ui/TabRail.h"
+
+#include "ui/Theme.h"
+
+#include <BinaryData.h>
+
+namespace qtx::ui
+{
+namespace
+{
+constexpr float designWidth = 96.0f;
+constexpr float tabHeight = 112.0f;
+constexpr float iconSize = 48.0f;
+constexpr int glowMargin = 12; // room around the icon for its blurred glow
+const juce::Colour bypassRed { 0xffd23a2a };
+
+juce::Image loadIcon (int index)
+{
+    static const std::pair<const char*, int> icons[TabRail::numTabs] {
+        { BinaryData::icon_pre_png, BinaryData::icon_pre_pngSize },
+        { BinaryData::icon_amp_png, BinaryData::icon_amp_pngSize },
+        { BinaryData::icon_cab_png, BinaryData::icon_cab_pngSize },
+        { BinaryData::icon_post_png, BinaryData::icon_post_pngSize },
+        { BinaryData::icon_eq_png, BinaryData::icon_eq_pngSize },
+    };
+    return juce::ImageCache::getFromMemory (icons[index].first, icons[index].second);
+}
+
+/** Draws a cache made at the device's pixel size over `size` (component units) as a whole-pixel copy. */
+void drawOneToOne (juce::Graphics& g, const juce::Image& cache, juce::Point<int> size)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (cache, juce::AffineTransform::scale ((float) size.x / (float) cache.getWidth(),
+                                                                 (float) size.y / (float) cache.getHeight()));
+}
+} // namespace
+
+TabRail::TabRail (QuentarixProcessor& owner) : processor (&owner)
+{
+    for (int i = 0; i < numTabs; ++i)
+        icons[(size_t) i] = loadIcon (i);
+
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTitle ("Sections: click to show, right-click to switch on or off");
+}
+
+TabRail::~TabRail() = default;
+
+juce::String TabRail::sectionParameterID (int index)
+{
+    static const char* const ids[] { "preBypass", "ampOn", "cabBypass", "postBypass" };
+    return index >= 0 && index < 4 ? ids[index] : "eqOn";
+}
+
+juce::String TabRail::tabLabel (int index)
+{
+    static const char* const labels[numTabs] { "PRE-FX", "AMP", "CAB", "PRE/POST", "EQ" };
+    return labels[juce::jlimit (0, numTabs - 1, index)];
+}
+
+bool TabRail::isSectionOff (int index) const
+{
+    const auto* value = processor->apvts.getRawParameterValue (sectionParameterID (index));
+    if (value == nullptr)
+        return false;
+
+    // AMP and EQ are power switches; the others are bypass switches.
+    const bool isPowerSwitch = index == 1 || index == 4 || index < 0 || index >= numTabs;
+    return isPowerSwitch ? value->load() < 0.5f : value->load() >= 0.5f;
+}
+
+float TabRail::unit() const
+{
+    return (float) getWidth() / designWidth;
+}
+
+juce::Rectangle<float> TabRail::tabBounds (int index) const
+{
+    const float h = tabHeight * unit();
+    const float top = ((float) getHeight() - (float) numTabs * h) / 2.0f + (float) index * h;
+    return { 0.0f, top, (float) getWidth(), h };
+}
+
+int TabRail::tabAt (juce::Point<float> position) const
+{
+    if (position.x < 0.0f || position.x >= (float) getWidth())
+        return -1;
+
+    for (int i = 0; i < numTabs; ++i)
+    {
+        const auto band = tabBounds (i);
+        if (position.y >= band.getY() && position.y < band.getBottom())
+            return i;
+    }
+    return -1;
+}
+
+TabRail::TabGeometry TabRail::geometry (int index) const
+{
+    const float k = unit();
+    const auto band = tabBounds (index);
+    const float cx = (float) getWidth() / 2.0f;
+    const float t = band.getY();
+
+    TabGeometry tab;
+    tab.icon = { cx - iconSize / 2.0f * k, t + band.getHeight() / 2.0f - 10.0f * k - iconSize / 2.0f * k,
+                 iconSize * k, iconSize * k };
+    tab.label = { 0.0f, tab.icon.getY() + 55.0f * k, (float) getWidth(), 16.0f * k };
+    tab.plate = { 8.0f * k, t + 4.0f * k, std::max (0.0f, (float) getWidth() - 16.0f * k),
+                  std::max (0.0f, band.getHeight() - 8.0f * k) };
+    tab.bar = { 0.0f, tab.icon.getY() - 2.0f * k, 3.0f * k, 52.0f * k };
+    tab.tag = juce::Rectangle<float> (60.0f * k, 14.0f * k).withCentre (tab.icon.getCentre());
+    return tab;
+}
+
+void TabRail::toggleSection (int index)
+{
+    if (auto* parameter = processor->apvts.getParameter (sectionParameterID (index)))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->getValue() >= 0.5f ? 0.0f : 1.0f);
+        parameter->endChangeGesture();
+    }
+    repaint();
+}
+
+void TabRail::refreshSectionStates()
+{
+    bool changed = false;
+    for (int i = 0; i < numTabs; ++i)
+    {
+        const bool off = isSectionOff (i);
+        changed = changed || off != sectionOff[(size_t) i];
+        sectionOff[(size_t) i] = off;
+    }
+
+    if (changed)
+        repaint();
+}
+
+void TabRail::mouseMove (const juce::MouseEvent& e)
+{
+    const int i = tabAt (e.position);
+    if (i != hoveredTab)
+    {
+        hoveredTab = i;
+        repaint();
+    }
+}
+
+void TabRail::mouseExit (const juce::MouseEvent&)
+{
+    hoveredTab = -1;
+    repaint();
+}
+
+void TabRail::mouseDown (const juce::MouseEvent& e)
+{
+    // JUCE reports the released button in mouseUp, but remember the press as well: a right
+    // click must never select, whatever the release event says.
+    rightButtonPressed = e.mods.isRightButtonDown();
+    if (! rightButtonPressed)
+        return;
+
+    const int i = tabAt (e.position);
+    if (i >= 0)
+        toggleSection (i);
+}
+
+void TabRail::mouseUp (const juce::MouseEvent& e)
+{
+    if (rightButtonPressed || e.mods.isRightButtonDown())
+        return;
+
+    const int i = tabAt (e.position);
+    if (i < 0 || i == selectedTab)
+        return;
+
+    selectedTab = i;
+    repaint();
+    if (onSelect)
+        onSelect (i);
+}
+
+void TabRail::paint (juce::Graphics& g)
+{
+    Theme::accent = processor->accentColour;
+    Theme::accentLight = processor->accentLightColour;
+
+    paintPanel (g);
+    for (int i = 0; i < numTabs; ++i)
+        paintTab (g, i);
+}
+
+void TabRail::paintPanel (juce::Graphics& g)
+{
+    const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+    const int parentWidth = getParentComponent() != nullptr ? getParentComponent()->getWidth() : 0;
+
+    if (! panelCache.isValid() || panelBounds != getBounds() || panelParentWidth != parentWidth || panelScale != scale)
+    {
+        panelCache = juce::Image (juce::Image::RGB, std::max (1, juce::roundToInt ((float) getWidth() * scale)),
+                                  std::max (1, juce::roundToInt ((float) getHeight() * scale)), true);
+        juce::Graphics cg (panelCache);
+        cg.addTransform (juce::AffineTransform::scale ((float) panelCache.getWidth() / (float) std::max (1, getWidth()),
+                                                       (float) panelCache.getHeight() / (float) std::max (1, getHeight())));
+        Theme::paintPanel (cg, *this);
+        panelBounds = getBounds();
+        panelParentWidth = parentWidth;
+        panelScale = scale;
+    }
+
+    drawOneToOne (g, panelCache, { std::max (1, getWidth()), std::max (1, getHeight()) });
+}
+
+void TabRail::paintTab (juce::Graphics& g, int index)
+{
+    const float k = unit();
+    const bool off = isSectionOff (index);
+    const bool selected = index == selectedTab;
+    const bool hovered = index == hoveredTab;
+    const auto tab = geometry (index);
+
+    if (selected)
+        paintSelection (g, index, tab, off);
+
+    const auto iconColour = off        ? Theme::textDim.withAlpha ((juce::uint8) 0x73)
+                            : selected ? Theme::accentLight
+                            : hovered  ? Theme::text
+                                       : Theme::steel.withAlpha ((juce::uint8) 0xb2);
+    Theme::drawTintedImage (g, icons[(size_t) index], tab.icon, iconColour);
+
+    const auto labelColour = off        ? Theme::textDim.withAlpha ((juce::uint8) 0x99)
+                             : selected ? Theme::accent
+                             : hovered  ? Theme::text
+                                        : Theme::steel.withAlpha ((juce::uint8) 0x99);
+    g.setColour (labelColour);
+    g.setFont (Theme::monoFont (11.0f * k, 0.2f));
+    g.drawText (tabLabel (index), tab.label, juce::Justification::centred, false);
+
+    if (off)
+    {
+        g.setColour (juce::Colour (0xe0080808));
+        g.fillRect (tab.tag);
+        g.setColour (bypassRed);
+        g.drawRect (tab.tag, 1.0f);
+        g.setFont (Theme::monoFont (10.0f * k, 0.2f));
+        g.drawText ("BYPASS", tab.tag, juce::Justification::centred, false);
+    }
+}
+
+void TabRail::paintSelection (juce::Graphics& g, int index, const TabGeometry& tab, bool off)
+{
+    const float k = unit();
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
+    g.fillRect (tab.plate);
+    g.setColour (Theme::steel.withAlpha ((juce::uint8) 0x1f));
+    g.drawRect (tab.plate, 1.0f);
+
+    if (! off)
+        selectionGlow.drawRadial (g, tab.icon.getCentre(), 40.0f * k, Theme::accent, 0.22f);
+
+    g.setColour (off ? Theme::textDim : Theme::accent);
+    g.fillRect (tab.bar);
+
+    if (! off)
+        paintIconGlow (g, index, tab);
+}
+
+void TabRail::paintIconGlow (juce::Graphics& g, int index, const TabGeometry& tab)
+{
+    const float k = unit();
+    if (! iconGlow.isValid() || iconGlowTab != index || iconGlowUnit != k)
+    {
+        const int side = juce::roundToInt (iconSize * k) + 2 * glowMargin;
+        const auto& icon = icons[(size_t) index];
+        iconGlow = Theme::renderMask (side, side,
+                                      [&] (juce::Graphics& mg)
+                                      {
+                                          if (! icon.isValid())
+                                              return;
+                                          mg.setColour (juce::Colours::white);
+                                          mg.drawImageTransformed (
+                                              icon,
+                                              juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                                  .getTransformToFit (icon.getBounds().toFloat(),
+                                                                      { (float) glowMargin, (float) glowMargin,
+                                                                        iconSize * k, iconSize * k }),
+                                              true);
+                                      },
+                                      std::max (2, juce::roundToInt (3.0f * k)));
+        iconGlowTab = index;
+        iconGlowUnit = k;
+    }
+
+    g.setColour (Theme::accent.withAlpha ((juce::uint8) 0xcc));
+    g.drawImageAt (iconGlow, juce::roundToInt (tab.icon.getX()) - glowMargin,
+                   juce::roundToInt (tab.icon.getY()) - glowMargin, true);
+}
+} // namespace qtx::ui
