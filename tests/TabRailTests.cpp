@@ -206,6 +206,29 @@ TEST_F (TabRailTest, TheSelectedTabWearsTheAccentUnlessItsSectionIsOff)
     EXPECT_EQ (c, ui::Theme::textDim); // the bar greys out
 }
 
+TEST_F (TabRailTest, TheHoveredTabLightsUpAndGoesDarkWhenTheMouseLeaves)
+{
+    const auto label = rail.tabBounds (3).getCentre().translated (0.0f, 29.0f); // inside "PRE/POST"
+    const auto brightestIn = [&] (const juce::Image& shot)
+    {
+        float best = 0.0f;
+        for (int dx = -20; dx <= 20; ++dx)
+            for (int dy = -4; dy <= 4; ++dy)
+                best = std::max (best, pixelAt (shot, label.translated ((float) dx, (float) dy), 1.0f).getBrightness());
+        return best;
+    };
+
+    const float idle = brightestIn (snapshot (rail, 1.0f));
+    Pointer pointer (rail);
+    pointer.move (rail.tabBounds (3).getCentre());
+    EXPECT_EQ (rail.hoveredTab, 3);
+    const float hovered = brightestIn (snapshot (rail, 1.0f));
+    pointer.exit ({ 200.0f, 10.0f });
+    EXPECT_EQ (rail.hoveredTab, -1);
+    EXPECT_GT (hovered, idle + 0.1f);
+    EXPECT_NEAR (brightestIn (snapshot (rail, 1.0f)), idle, 0.01f);
+}
+
 TEST (SectionVeil, DimsThePageAndNamesTheSectionOnAPlate)
 {
     auto fonts = ui::Theme::acquireFonts();

@@ -1,5 +1,6 @@
 #include "ui/Page.h"
 
+#include "ui/DevicePicture.h"
 #include "ui/Theme.h"
 
 namespace qtx::ui
@@ -26,43 +27,30 @@ void Page::paint (juce::Graphics& g)
     Theme::accentLight = processor.accentLightColour;
 
     const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
-    const int w = std::max (1, juce::roundToInt ((float) getWidth() * scale));
-    const int h = std::max (1, juce::roundToInt ((float) getHeight() * scale));
-
-    if (! cachedBackground.isValid() || cachedBackground.getWidth() != w || cachedBackground.getHeight() != h
-        || cachedScale != scale)
-        rebuildCache (w, h, scale);
-
+    const auto size = detail::devicePixelSize (*this, scale);
+    if (! cachedBackground.isValid() || cachedBackground.getBounds().getBottomRight() != size || cachedScale != scale)
     {
-        // The cache has the device's pixel size, so this is a whole-pixel copy, never a resample.
-        juce::Graphics::ScopedSaveState state (g);
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (cachedBackground,
-                                juce::AffineTransform::scale ((float) std::max (1, getWidth()) / (float) w,
-                                                              (float) std::max (1, getHeight()) / (float) h));
+        cachedBackground = detail::renderAtDeviceSize (*this, scale, [this, size] (juce::Graphics& cg)
+                                                       { paintCachedBackground (cg, size); });
+        cachedScale = scale;
     }
 
+    detail::drawOneToOne (g, cachedBackground, *this);
     paintPage (g);
 }
 
-void Page::rebuildCache (int pixelWidth, int pixelHeight, float scale)
+void Page::paintCachedBackground (juce::Graphics& g, juce::Point<int> pixelSize)
 {
-    cachedBackground = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, true);
-    cachedScale = scale;
-
-    juce::Graphics cg (cachedBackground);
-    cg.addTransform (juce::AffineTransform::scale ((float) pixelWidth / (float) std::max (1, getWidth()),
-                                                   (float) pixelHeight / (float) std::max (1, getHeight())));
-    cg.fillAll (Theme::background);
+    g.fillAll (Theme::background);
 
     if (background.isValid())
     {
-        cg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        const auto scaled = Theme::rescaleImage (background, pixelWidth, pixelHeight);
-        cg.drawImage (scaled, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        const auto scaled = Theme::rescaleImage (background, pixelSize.x, pixelSize.y);
+        g.drawImage (scaled, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     }
 
-    paintBackgroundArt (cg);
+    paintBackgroundArt (g);
 }
 
 void Page::resized()

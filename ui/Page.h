@@ -67,7 +67,7 @@ public:
 private:
     /** Design units to component pixels, horizontally. */
     float horizontalScale() const;
-    void rebuildCache (int pixelWidth, int pixelHeight, float scale);
+    void paintCachedBackground (juce::Graphics& g, juce::Point<int> pixelSize);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Page)
 };

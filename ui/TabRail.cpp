@@ -1,5 +1,6 @@
 #include "ui/TabRail.h"
 
+#include "ui/DevicePicture.h"
 #include "ui/Theme.h"
 
 #include <BinaryData.h>
@@ -26,14 +27,6 @@ juce::Image loadIcon (int index)
     return juce::ImageCache::getFromMemory (icons[index].first, icons[index].second);
 }
 
-/** Draws a cache made at the device's pixel size over `size` (component units) as a whole-pixel copy. */
-void drawOneToOne (juce::Graphics& g, const juce::Image& cache, juce::Point<int> size)
-{
-    juce::Graphics::ScopedSaveState state (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (cache, juce::AffineTransform::scale ((float) size.x / (float) cache.getWidth(),
-                                                                 (float) size.y / (float) cache.getHeight()));
-}
 } // namespace
 
 TabRail::TabRail (QuentarixProcessor& owner) : processor (&owner)
@@ -183,43 +176,63 @@ void TabRail::mouseUp (const juce::MouseEvent& e)
         onSelect (i);
 }
 
+bool TabRail::Look::operator== (const Look& other) const
+{
+    return bounds == other.bounds && parentWidth == other.parentWidth && scale == other.scale
+           && selected == other.selected && hovered == other.hovered && off == other.off && accent == other.accent
+           && accentLight == other.accentLight;
+}
+
+TabRail::Look TabRail::currentLook (float scale) const
+{
+    Look look { getBounds(), getParentComponent() != nullptr ? getParentComponent()->getWidth() : 0, scale,
+                selectedTab, hoveredTab, {}, Theme::accent, Theme::accentLight };
+    for (int i = 0; i < numTabs; ++i)
+        look.off[(size_t) i] = isSectionOff (i); // read live, not from the lamps' last refresh
+    return look;
+}
+
 void TabRail::paint (juce::Graphics& g)
 {
     Theme::accent = processor->accentColour;
     Theme::accentLight = processor->accentLightColour;
 
-    paintPanel (g);
-    for (int i = 0; i < numTabs; ++i)
-        paintTab (g, i);
-}
-
-void TabRail::paintPanel (juce::Graphics& g)
-{
     const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
-    const int parentWidth = getParentComponent() != nullptr ? getParentComponent()->getWidth() : 0;
-
-    if (! panelCache.isValid() || panelBounds != getBounds() || panelParentWidth != parentWidth || panelScale != scale)
+    const auto look = currentLook (scale);
+    if (! pictureLook.has_value() || ! (*pictureLook == look))
     {
-        panelCache = juce::Image (juce::Image::RGB, std::max (1, juce::roundToInt ((float) getWidth() * scale)),
-                                  std::max (1, juce::roundToInt ((float) getHeight() * scale)), true);
-        juce::Graphics cg (panelCache);
-        cg.addTransform (juce::AffineTransform::scale ((float) panelCache.getWidth() / (float) std::max (1, getWidth()),
-                                                       (float) panelCache.getHeight() / (float) std::max (1, getHeight())));
-        Theme::paintPanel (cg, *this);
-        panelBounds = getBounds();
-        panelParentWidth = parentWidth;
-        panelScale = scale;
+        picture = detail::renderAtDeviceSize (*this, scale, [&] (juce::Graphics& pg) { render (pg, look); });
+        pictureLook = look;
     }
-
-    drawOneToOne (g, panelCache, { std::max (1, getWidth()), std::max (1, getHeight()) });
+    detail::drawOneToOne (g, picture, *this);
 }
 
-void TabRail::paintTab (juce::Graphics& g, int index)
+void TabRail::paintPanel (juce::Graphics& g, const Look& look)
+{
+    const auto sameSize = [&look] (const Look& other)
+    { return other.bounds == look.bounds && other.parentWidth == look.parentWidth && other.scale == look.scale; };
+
+    if (! panelLook.has_value() || ! sameSize (*panelLook))
+    {
+        panel = detail::renderAtDeviceSize (*this, look.scale, [this] (juce::Graphics& pg) { Theme::paintPanel (pg, *this); });
+        panelLook = look;
+    }
+    detail::drawOneToOne (g, panel, *this);
+}
+
+void TabRail::render (juce::Graphics& g, const Look& look)
+{
+    paintPanel (g, look);
+    for (int i = 0; i < numTabs; ++i)
+        paintTab (g, i, look);
+}
+
+void TabRail::paintTab (juce::Graphics& g, int index, const Look& look)
 {
     const float k = unit();
-    const bool off = isSectionOff (index);
-    const bool selected = index == selectedTab;
-    const bool hovered = index == hoveredTab;
+    const bool off = look.off[(size_t) index];
+    const bool selected = index == look.selected;
+    const bool hovered = index == look.hovered;
     const auto tab = geometry (index);
 
     if (selected)
@@ -229,7 +242,7 @@ void TabRail::paintTab (juce::Graphics& g, int index)
                             : selected ? Theme::accentLight
                             : hovered  ? Theme::text
                                        : Theme::steel.withAlpha ((juce::uint8) 0xb2);
-    Theme::drawTintedImage (g, icons[(size_t) index], tab.icon, iconColour);
+    drawIcon (g, index, tab.icon, iconColour, look.scale);
 
     const auto labelColour = off        ? Theme::textDim.withAlpha ((juce::uint8) 0x99)
                              : selected ? Theme::accent
@@ -259,7 +272,7 @@ void TabRail::paintSelection (juce::Graphics& g, int index, const TabGeometry& t
     g.drawRect (tab.plate, 1.0f);
 
     if (! off)
-        selectionGlow.drawRadial (g, tab.icon.getCentre(), 40.0f * k, Theme::accent, 0.22f);
+        drawRadialGlow (g, tab.icon.getCentre(), 40.0f * k, Theme::accent, 0.22f);
 
     g.setColour (off ? Theme::textDim : Theme::accent);
     g.fillRect (tab.bar);
@@ -271,31 +284,36 @@ void TabRail::paintSelection (juce::Graphics& g, int index, const TabGeometry& t
 void TabRail::paintIconGlow (juce::Graphics& g, int index, const TabGeometry& tab)
 {
     const float k = unit();
-    if (! iconGlow.isValid() || iconGlowTab != index || iconGlowUnit != k)
-    {
-        const int side = juce::roundToInt (iconSize * k) + 2 * glowMargin;
-        const auto& icon = icons[(size_t) index];
-        iconGlow = Theme::renderMask (side, side,
-                                      [&] (juce::Graphics& mg)
-                                      {
-                                          if (! icon.isValid())
-                                              return;
-                                          mg.setColour (juce::Colours::white);
-                                          mg.drawImageTransformed (
-                                              icon,
-                                              juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-                                                  .getTransformToFit (icon.getBounds().toFloat(),
-                                                                      { (float) glowMargin, (float) glowMargin,
-                                                                        iconSize * k, iconSize * k }),
-                                              true);
-                                      },
-                                      std::max (2, juce::roundToInt (3.0f * k)));
-        iconGlowTab = index;
-        iconGlowUnit = k;
-    }
+    const int side = juce::roundToInt (iconSize * k) + 2 * glowMargin;
+    const auto& icon = icons[(size_t) index];
+    const auto glow = Theme::renderMask (side, side,
+                                         [&] (juce::Graphics& mg)
+                                         {
+                                             mg.setColour (juce::Colours::white);
+                                             mg.drawImageAt (Theme::rescaleImage (icon, side - 2 * glowMargin,
+                                                                                  side - 2 * glowMargin),
+                                                             glowMargin, glowMargin, true);
+                                         },
+                                         std::max (2, juce::roundToInt (3.0f * k)));
 
     g.setColour (Theme::accent.withAlpha ((juce::uint8) 0xcc));
-    g.drawImageAt (iconGlow, juce::roundToInt (tab.icon.getX()) - glowMargin,
-                   juce::roundToInt (tab.icon.getY()) - glowMargin, true);
+    g.drawImageAt (glow, juce::roundToInt (tab.icon.getX()) - glowMargin, juce::roundToInt (tab.icon.getY()) - glowMargin,
+                   true);
+}
+
+void TabRail::drawIcon (juce::Graphics& g, int index, juce::Rectangle<float> area, juce::Colour colour, float scale)
+{
+    const auto device = area * scale;
+    const int side = std::max (1, juce::roundToInt (device.getWidth()));
+    auto& icon = iconsAtSize[(size_t) index];
+    if (icons[(size_t) index].isValid() && (! icon.isValid() || icon.getWidth() != side))
+        icon = Theme::rescaleImage (icons[(size_t) index], side, side);
+    if (! icon.isValid())
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
+    g.setColour (colour);
+    g.drawImageAt (icon, juce::roundToInt (device.getX()), juce::roundToInt (device.getY()), true);
 }
 } // namespace qtx::ui

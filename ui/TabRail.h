@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/QuentarixProcessor.h"
-#include "ui/widgets/GlowImageCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace qtx::ui
 {
@@ -52,22 +52,39 @@ private:
         juce::Rectangle<float> icon, label, plate, bar, tag;
     };
 
+    /** Everything the rail's picture depends on. */
+    struct Look
+    {
+        juce::Rectangle<int> bounds;
+        int parentWidth;
+        float scale;
+        int selected, hovered;
+        std::array<bool, numTabs> off;
+        juce::Colour accent, accentLight;
+
+        bool operator== (const Look& other) const;
+    };
+
     float unit() const;
     TabGeometry geometry (int index) const;
-    void paintPanel (juce::Graphics& g);
-    void paintTab (juce::Graphics& g, int index);
+    Look currentLook (float scale) const;
+    void render (juce::Graphics& g, const Look& look);
+    void paintPanel (juce::Graphics& g, const Look& look);
+    void paintTab (juce::Graphics& g, int index, const Look& look);
     void paintSelection (juce::Graphics& g, int index, const TabGeometry& tab, bool off);
     void paintIconGlow (juce::Graphics& g, int index, const TabGeometry& tab);
+    void drawIcon (juce::Graphics& g, int index, juce::Rectangle<float> area, juce::Colour colour, float scale);
 
-    // The panel art and the icon glow only change with the size and scale: kept as images.
-    juce::Image panelCache;
-    juce::Rectangle<int> panelBounds;
-    int panelParentWidth = 0;
-    float panelScale = 0.0f;
-    juce::Image iconGlow;
-    int iconGlowTab = -1;
-    float iconGlowUnit = 0.0f;
-    detail::GlowImageCache selectionGlow;
+    // The picture changes only with the look (a hover, a selection, a section switched): kept
+    // at the device's pixel size and copied 1:1, as the window repaints the rail under the grain.
+    juce::Image picture;
+    std::optional<Look> pictureLook;
+    // The panel art under the tabs changes only with the size and scale.
+    juce::Image panel;
+    std::optional<Look> panelLook;
+    // The icons at their size on the device: tinting a picture while scaling it costs
+    // many times a tint of one already at size.
+    std::array<juce::Image, numTabs> iconsAtSize;
     bool rightButtonPressed = false;
 };
 } // namespace qtx::ui
