@@ -121,6 +121,22 @@ TEST_F (TabRailTest, ARightClickFlipsOnlyItsSectionInOneGestureAndNeverSelects)
     EXPECT_FALSE (rail.isSectionOff (1));
 }
 
+TEST_F (TabRailTest, AScreenReaderReadsAndChoosesTheShownSection)
+{
+    const auto handler = rail.createAccessibilityHandler();
+    auto* value = handler->getValueInterface();
+    ASSERT_NE (value, nullptr);
+    EXPECT_FALSE (handler->getTitle().isEmpty());
+    EXPECT_EQ (value->getCurrentValueAsString(), "AMP");
+
+    value->setValueAsString ("PRE/POST");
+    EXPECT_EQ (rail.selectedTab, 3);
+    EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press)); // steps on
+    EXPECT_EQ (rail.selectedTab, 4);
+    EXPECT_EQ (value->getCurrentValueAsString(), "EQ");
+    EXPECT_EQ (selected, (std::vector<int> { 3, 4 })); // the editor hears of each, as of a click
+}
+
 TEST_F (TabRailTest, SectionStatesFollowTheirSwitchesByTheirOwnSense)
 {
     struct Case { const char* id; float normalised; int tab; bool off; };

@@ -2,6 +2,7 @@
 
 #include "ui/DevicePicture.h"
 #include "ui/Theme.h"
+#include "ui/widgets/ChoiceAccessibilityHandler.h"
 
 #include <BinaryData.h>
 
@@ -26,7 +27,6 @@ juce::Image loadIcon (int index)
     };
     return juce::ImageCache::getFromMemory (icons[index].first, icons[index].second);
 }
-
 } // namespace
 
 TabRail::TabRail (QuentarixProcessor& owner) : processor (&owner)
@@ -166,14 +166,32 @@ void TabRail::mouseUp (const juce::MouseEvent& e)
     if (rightButtonPressed || e.mods.isRightButtonDown())
         return;
 
-    const int i = tabAt (e.position);
-    if (i < 0 || i == selectedTab)
+    select (tabAt (e.position));
+}
+
+void TabRail::select (int index)
+{
+    if (index < 0 || index >= numTabs || index == selectedTab)
         return;
 
-    selectedTab = i;
+    selectedTab = index;
     repaint();
     if (onSelect)
-        onSelect (i);
+        onSelect (index);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TabRail::createAccessibilityHandler()
+{
+    return std::make_unique<detail::ChoiceAccessibilityHandler> (
+        *this, detail::ChoiceAccessibilityHandler::Choices {
+                   []
+                   {
+                       juce::StringArray labels;
+                       for (int i = 0; i < numTabs; ++i)
+                           labels.add (tabLabel (i));
+                       return labels;
+                   },
+                   [this] { return selectedTab; }, [this] (int index) { select (index); } });
 }
 
 bool TabRail::Look::operator== (const Look& other) const

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qtx::ui
@@ -38,6 +39,10 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
+    /** To a screen reader the rail is a choice of sections: the shown one is its value.
+        Public so it can be tested where no window exists to ask for it. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     std::function<void (int)> onSelect;
     std::array<juce::Image, numTabs> icons;
     int selectedTab = 1;
@@ -66,6 +71,7 @@ private:
     };
 
     float unit() const;
+    void select (int index);
     TabGeometry geometry (int index) const;
     Look currentLook (float scale) const;
     void render (juce::Graphics& g, const Look& look);
