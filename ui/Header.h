@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ui/widgets/ArtButton.h"
+#include "ui/widgets/PanelButton.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+class QuentarixProcessor;
+
+namespace qtx::ui
+{
+/** The title bar: logo and title, the preset bar (previous, name field with the preset menu,
+    next, SAVE), and the film-grain, manual and bypass switches. The editor calls tick once per
+    timer tick. */
+class Header : public juce::Component
+{
+public:
+    explicit Header (QuentarixProcessor&);
+    ~Header() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Repaints the name field when the preset or its modified state changed. */
+    void tick();
+    /** The current preset's name as the name field shows it, with " *" once it was changed. */
+    juce::String shownPresetName() const;
+    /** Shows every preset and the save, delete and folder commands under the name field. */
+    void showPresetMenu();
+    /** Asks for a name and saves the current settings as a user preset under it. */
+    void savePresetAs();
+
+    /** The preset list, the placeholder and the commands, as showPresetMenu shows them. */
+    juce::PopupMenu buildPresetMenu();
+    void handleMenuResult (int result);
+
+    // Preset i of the list has the id i + 1. The commands and the placeholder are negative, so
+    // no length of the list can turn a preset pick into a command.
+    static constexpr int noUserPresetsId = -1;
+    static constexpr int saveAsId = -10001;
+    static constexpr int deleteId = -10002;
+    static constexpr int openFolderId = -10003;
+
+    /** The open dialog (name, question or warning), or nullptr. */
+    juce::AlertWindow* getDialog() const { return dialog.get(); }
+
+    std::function<void()> onManual;
+    std::function<void (bool)> onGrainChanged;
+    bool bypassed = false;
+
+private:
+    void stepPreset (int step);
+    void toggleGrain();
+    void setUpButtonLooks();
+    void paintLogoAndTitle (juce::Graphics&, float s) const;
+    void paintPresetName (juce::Graphics&, juce::Rectangle<float> r, bool hovered) const;
+    void paintBypass (juce::Graphics&, juce::Rectangle<float> r, bool hovered) const;
+    void paintManual (juce::Graphics&, juce::Rectangle<float> r, bool hovered) const;
+    void paintGrain (juce::Graphics&, juce::Rectangle<float> r, bool hovered) const;
+    float scale() const { return (float) getHeight() / 64.0f; }
+
+    void showDialog (std::unique_ptr<juce::AlertWindow>, std::function<void (int)> onResult);
+    void showWarning (const juce::String& message);
+    void ask (const juce::String& title, const juce::String& message, const juce::String& yes, std::function<void()> onYes);
+    void saveTypedName (const juce::String& typed);
+    void saveOrWarn (const juce::String& typed);
+    bool isAnotherUserPreset (const juce::String& name) const;
+    void askToDeleteCurrent();
+    bool currentIsUserPreset() const;
+
+    // Each call into the preset manager's file operations in one place.
+    bool savePreset (const juce::String& typed);
+    bool deletePreset (int index);
+    void openPresetFolder();
+    static juce::String saveRefusedMessage (const juce::String& typed);
+
+    PanelButton previousButton { "<" };
+    PanelButton nextButton { ">" };
+    PanelButton saveButton { "SAVE" };
+    ArtButton presetNameButton;
+    ArtButton bypassButton;
+    ArtButton manualButton;
+    ArtButton grainButton;
+    bool grainOn = true;
+    QuentarixProcessor& processor;
+    juce::ParameterAttachment bypassAttachment;
+    juce::Image logo;
+    int lastPresetRevision = -1;
+    bool lastPresetModified = false;
+    std::unique_ptr<juce::AlertWindow> dialog;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
+};
+} // namespace qtx::ui
