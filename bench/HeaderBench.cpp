@@ -7,8 +7,9 @@ namespace qtx::bench
 {
 namespace
 {
-// The editor's timer asks whether the preset was modified every 33 ms, which compares every
-// parameter with the preset's stored value.
+// The editor's timer ticks the header every 33 ms. Idle, nothing moved: the tick asks nothing.
+// After a parameter moved (argument 1; here back onto the preset's value, so that no early
+// difference cuts the comparison short), it compares every parameter with the preset.
 void headerTick (benchmark::State& state)
 {
     PaintRig rig;
@@ -16,11 +17,18 @@ void headerTick (benchmark::State& state)
     header.setBounds (0, 0, 1600, 64);
     rig.processor.presetManager->applyPreset (1);
     header.tick();
+    auto& gain = rig.parameter ("gain");
+    const bool moving = state.range (0) != 0;
+    const float value = gain.getValue();
 
     for (auto _ : state)
+    {
+        if (moving)
+            gain.setValueNotifyingHost (value);
         header.tick();
+    }
 }
-BENCHMARK (headerTick)->Unit (benchmark::kMicrosecond);
+BENCHMARK (headerTick)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 // The whole header with its buttons, as a repaint of the window draws it.
 void headerPaint (benchmark::State& state)

@@ -61,9 +61,16 @@ Header::Header (QuentarixProcessor& p)
         addAndMakeVisible (child);
 
     setOpaque (true);
+
+    for (auto* parameter : processor.getParameters())
+        parameter->addListener (this);
 }
 
-Header::~Header() = default;
+Header::~Header()
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (this);
+}
 
 void Header::setUpButtonLooks()
 {
@@ -95,6 +102,10 @@ void Header::resized()
 void Header::tick()
 {
     const auto& manager = *processor.presetManager;
+
+    if (! parametersMoved.exchange (false) && manager.revision == lastPresetRevision)
+        return;
+
     const bool modified = manager.isCurrentPresetModified();
 
     if (manager.revision == lastPresetRevision && modified == lastPresetModified)
@@ -107,10 +118,9 @@ void Header::tick()
 
 juce::String Header::shownPresetName() const
 {
-    const auto& manager = *processor.presetManager;
-    auto name = manager.getCurrentPresetName().toUpperCase();
+    auto name = processor.presetManager->getCurrentPresetName().toUpperCase();
 
-    if (manager.isCurrentPresetModified())
+    if (lastPresetModified)
         name << " *";
 
     return name;

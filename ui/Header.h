@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -15,7 +16,7 @@ namespace qtx::ui
 /** The title bar: logo and title, the preset bar (previous, name field with the preset menu,
     next, SAVE), and the film-grain, manual and bypass switches. The editor calls tick once per
     timer tick. */
-class Header : public juce::Component
+class Header : public juce::Component, private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit Header (QuentarixProcessor&);
@@ -26,7 +27,8 @@ public:
 
     /** Repaints the name field when the preset or its modified state changed. */
     void tick();
-    /** The current preset's name as the name field shows it, with " *" once it was changed. */
+    /** The current preset's name as the name field shows it, with " *" when the last tick found
+        it changed. */
     juce::String shownPresetName() const;
     /** Shows every preset and the save, delete and folder commands under the name field. */
     void showPresetMenu();
@@ -52,6 +54,10 @@ public:
     bool bypassed = false;
 
 private:
+    // Any thread: the audio side and the host move parameters too.
+    void parameterValueChanged (int, float) override { parametersMoved = true; }
+    void parameterGestureChanged (int, bool) override {}
+
     void stepPreset (int step);
     void toggleGrain();
     void setUpButtonLooks();
@@ -90,6 +96,8 @@ private:
     juce::Image logo;
     int lastPresetRevision = -1;
     bool lastPresetModified = false;
+    // Comparing every parameter with the preset is costly: the tick does it only after a move.
+    std::atomic<bool> parametersMoved { true };
     std::unique_ptr<juce::AlertWindow> dialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
