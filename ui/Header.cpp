@@ -157,18 +157,18 @@ void Header::paint (juce::Graphics& g)
         paintLogoAndTitle (g, scale());
 }
 
-void Header::paintLogoAndTitle (juce::Graphics& g, float s) const
+void Header::paintLogoAndTitle (juce::Graphics& g, float s)
 {
     const float lh = 24.0f * s;
     const float lw = (float) logo.getWidth() * lh / (float) logo.getHeight();
     const juce::Rectangle<float> logoArea (26.0f * s, 20.0f * s, lw, lh);
 
-    drawRadialGlow (g, logoArea.getCentre(), 1.2f * lh, Theme::accent, 0.25f);
+    logoGlow.drawRadial (g, logoArea.getCentre(), 1.2f * lh, Theme::accent, 0.25f);
     Theme::drawTintedImage (g, logo, logoArea, Theme::accentLight);
 
     const float x2 = logoArea.getRight() + 16.0f * s;
-    Theme::glowText (g, "QUENTARIX-7730H", { x2, 10.0f * s, 300.0f * s, 34.0f * s }, Theme::font (30.0f * s, 1, 0.28f),
-                     juce::Justification::centredLeft, Theme::steel, Theme::accent, 0.3f, 6.0f * s);
+    drawGlowText (g, title, "QUENTARIX-7730H", { x2, 10.0f * s, 300.0f * s, 34.0f * s }, Theme::font (30.0f * s, 1, 0.28f),
+                  Theme::steel, juce::Justification::centredLeft, 6.0f * s);
 
     g.setFont (Theme::monoFont (10.5f * s, 0.18f));
     g.setColour (Theme::steel.withAlpha ((juce::uint8) 140));
@@ -176,7 +176,22 @@ void Header::paintLogoAndTitle (juce::Graphics& g, float s) const
                 juce::Justification::centredLeft, false);
 }
 
-void Header::paintPresetName (juce::Graphics& g, juce::Rectangle<float> r, bool hovered) const
+void Header::drawGlowText (juce::Graphics& g, CachedGlowText& cache, const juce::String& text, juce::Rectangle<float> area,
+                           const juce::Font& font, juce::Colour textColour, juce::Justification justification, float glowRadius)
+{
+    if (text != cache.text)
+    {
+        cache.image = {};
+        cache.text = text;
+    }
+
+    // The glow reaches three radii past the text area (and a pixel more where that is rounded).
+    cache.image.draw (g, area.expanded (std::ceil (3.0f * glowRadius) + 1.0f), Theme::accent, 1.0f,
+                      [&] (juce::Graphics& ig)
+                      { Theme::glowText (ig, text, area, font, justification, textColour, Theme::accent, 0.3f, glowRadius); });
+}
+
+void Header::paintPresetName (juce::Graphics& g, juce::Rectangle<float> r, bool hovered)
 {
     const float s = scale();
     const auto& manager = *processor.presetManager;
@@ -189,8 +204,9 @@ void Header::paintPresetName (juce::Graphics& g, juce::Rectangle<float> r, bool 
     g.setColour (Theme::accent.withAlpha ((juce::uint8) 0xe6));
     g.fillRect (juce::Rectangle<float> (r.getX() + 1.0f, r.getY() + 1.0f, 3.0f * s, r.getHeight() - 2.0f));
 
-    Theme::glowText (g, shownPresetName(), { r.getX() + 60.0f * s, r.getY(), std::max (0.0f, r.getWidth() - 120.0f * s), r.getHeight() },
-                     Theme::font (19.0f * s, 3, 0.18f), juce::Justification::centred, Theme::text, Theme::accent, 0.3f, 5.0f * s);
+    drawGlowText (g, presetName, shownPresetName(),
+                  { r.getX() + 60.0f * s, r.getY(), std::max (0.0f, r.getWidth() - 120.0f * s), r.getHeight() },
+                  Theme::font (19.0f * s, 3, 0.18f), Theme::text, juce::Justification::centred, 5.0f * s);
 
     const float xr = r.getRight() - 18.0f * s;
     const float cy = r.getCentreY();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/ArtButton.h"
+#include "ui/widgets/GlowImageCache.h"
 #include "ui/widgets/PanelButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,8 +62,18 @@ private:
     void stepPreset (int step);
     void toggleGrain();
     void setUpButtonLooks();
-    void paintLogoAndTitle (juce::Graphics&, float s) const;
-    void paintPresetName (juce::Graphics&, juce::Rectangle<float> r, bool hovered) const;
+    /** Glowing text kept as an image per text, area, accent and display scale: blurring its
+        glow on every paint would cost milliseconds. */
+    struct CachedGlowText
+    {
+        detail::GlowImageCache image;
+        juce::String text;
+    };
+    static void drawGlowText (juce::Graphics&, CachedGlowText&, const juce::String& text, juce::Rectangle<float> area,
+                              const juce::Font&, juce::Colour textColour, juce::Justification, float glowRadius);
+
+    void paintLogoAndTitle (juce::Graphics&, float s);
+    void paintPresetName (juce::Graphics&, juce::Rectangle<float> r, bool hovered);
     void paintBypass (juce::Graphics&, juce::Rectangle<float> r, bool hovered) const;
     void paintManual (juce::Graphics&, juce::Rectangle<float> r, bool hovered) const;
     void paintGrain (juce::Graphics&, juce::Rectangle<float> r, bool hovered) const;
@@ -99,6 +110,8 @@ private:
     // Comparing every parameter with the preset is costly: the tick does it only after a move.
     std::atomic<bool> parametersMoved { true };
     std::unique_ptr<juce::AlertWindow> dialog;
+    detail::GlowImageCache logoGlow;
+    CachedGlowText title, presetName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
 };
