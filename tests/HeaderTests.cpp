@@ -344,6 +344,28 @@ TEST_F (HeaderTest, BypassMirrorsTheParameterAndItsButtonIsOneGesture)
     EXPECT_EQ (host.changesInside, 1);
 }
 
+TEST_F (HeaderTest, PowerSymbolIsLitUnlessBypassed)
+{
+    juce::Component window;
+    window.setSize (1600, 800);
+    window.addAndMakeVisible (header);
+    const juce::Point<float> ringBottom (1554.5f, 43.0f); // the ring about the button's centre, radius 11
+
+    for (const bool bypass : { false, true })
+    {
+        setParameter (processor, "bypass", bypass ? 1.0f : 0.0f);
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (bypass ? "bypassed" : "on") + " at scale " + juce::String (scale));
+            const auto ring = pixelAt (snapshot (header, scale), ringBottom, scale);
+            if (bypass)
+                EXPECT_LT (std::abs (ring.getRed() - ring.getGreen()), 20) << "grey: " << ring.toString();
+            else
+                EXPECT_GT (ring.getRed(), 2 * ring.getGreen() + 60) << "lit: " << ring.toString();
+        }
+    }
+}
+
 TEST_F (HeaderTest, ButtonsScaleWithTheHeaderHeight)
 {
     struct Case { int width, height; juce::Rectangle<int> name, bypass; };
