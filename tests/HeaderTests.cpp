@@ -74,6 +74,7 @@ protected:
 TEST_F (HeaderTest, ArrowsStepAroundTheListAndWrap)
 {
     struct Case { int size, current; const char* arrow; int expected; };
+    const auto titleOf = [] (const char* arrow) { return juce::String (arrow) == "<" ? "Previous preset" : "Next preset"; };
     const Case cases[] {
         { 0, -1, "<", -1 }, { 0, -1, ">", -1 }, { 0, 0, ">", 0 },
         { 1, 0, "<", 0 }, { 1, 0, ">", 0 }, { 1, -1, "<", 0 }, { 1, -1, ">", 0 },
@@ -88,7 +89,7 @@ TEST_F (HeaderTest, ArrowsStepAroundTheListAndWrap)
         const int revision = manager.revision;
         auto& repaints = RepaintCounter::installOn (header);
 
-        click (c.arrow);
+        click (titleOf (c.arrow));
 
         EXPECT_EQ (manager.currentIndex, c.expected);
         EXPECT_EQ (manager.revision, revision + (c.size > 0 ? 1 : 0)) << "an empty list applies nothing";

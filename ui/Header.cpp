@@ -6,6 +6,9 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace qtx::ui
 {
 namespace
@@ -20,7 +23,7 @@ juce::Rectangle<float> shrunk (juce::Rectangle<float> r, float dx, float dy)
     return r.withSizeKeepingCentre (std::max (0.0f, r.getWidth() - 2.0f * dx), std::max (0.0f, r.getHeight() - 2.0f * dy));
 }
 
-const juce::PathStrokeType roundStroke (float width)
+juce::PathStrokeType roundStroke (float width)
 {
     return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
 }
@@ -74,6 +77,9 @@ Header::~Header()
 
 void Header::setUpButtonLooks()
 {
+    // The arrows' own text means nothing to a screen reader.
+    previousButton.setTitle ("Previous preset");
+    nextButton.setTitle ("Next preset");
     presetNameButton.setTitle ("Presets");
     presetNameButton.onPaint = [this] (juce::Graphics& g, juce::Rectangle<float> r, bool h) { paintPresetName (g, r, h); };
     bypassButton.setTitle ("Bypass");
