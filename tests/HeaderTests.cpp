@@ -146,6 +146,10 @@ TEST_F (HeaderTest, SaveDialogSavesAsksOrRefuses)
         { "Other", "Cancel", "Replace the preset \"Other\"?", "", "Other", "" },
         { "Other", "Replace", "Replace the preset \"Other\"?", "Other", "", "" },
         { "Mine", "", "", "Mine", "Other", "" },
+        { " ~.Lead ", "", "", "Lead", "Other", "" },
+        { "Oth:er", "", "", "", "Other", "Could not save \"Oth:er\". Factory names are reserved." },
+        { "123456789012345678901234567890123456789012345678901234567890", "", "",
+          "123456789012345678901234567890123456789012345678", "Other", "" },
     };
 
     for (const auto& c : cases)
@@ -197,7 +201,7 @@ TEST_F (HeaderTest, SaveDialogSavesAsksOrRefuses)
     }
 }
 
-TEST_F (HeaderTest, FactoryPresetProposesACopyAndCancelSavesNothing)
+TEST_F (HeaderTest, FactoryPresetProposesACopyAndEscapeSavesNothing)
 {
     manager.applyPreset (1);
     header.savePresetAs();
@@ -205,7 +209,7 @@ TEST_F (HeaderTest, FactoryPresetProposesACopyAndCancelSavesNothing)
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getTextEditor ("name")->getText(), manager.entries[1].name + " (my)");
 
-    dialog->triggerButtonClick ("Cancel");
+    static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     runMessages();
 
     EXPECT_EQ (header.getDialog(), nullptr);

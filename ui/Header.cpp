@@ -407,7 +407,9 @@ void Header::saveTypedName (const juce::String& typed)
 {
     const auto name = PresetManager::sanitizeName (typed);
 
-    if (isAnotherUserPreset (name))
+    // The manager refuses outright a cleaned name that lands on another preset, so only a name
+    // saved as typed is worth the question.
+    if (name == typed.trim() && isAnotherUserPreset (name))
         ask ("Save preset", "Replace the preset \"" + name + "\"?", "Replace", [this, typed] { saveOrWarn (typed); });
     else
         saveOrWarn (typed);
