@@ -6,19 +6,25 @@
 
 namespace qtx::test
 {
-void createWindowManagerAtoms()
+WindowManagerAtoms::WindowManagerAtoms()
 {
-    auto* display = XOpenDisplay (nullptr);
+    auto* connection = XOpenDisplay (nullptr);
 
-    if (display == nullptr)
+    if (connection == nullptr)
         return;
 
     // The atoms JUCE looks up without creating them.
     for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                               "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-        XInternAtom (display, name, False);
+        XInternAtom (connection, name, False);
 
-    // Left open: the server forgets its atoms when its last client disconnects.
-    XFlush (display);
+    XFlush (connection);
+    display = connection;
+}
+
+WindowManagerAtoms::~WindowManagerAtoms()
+{
+    if (display != nullptr)
+        XCloseDisplay (static_cast<Display*> (display));
 }
 } // namespace qtx::test

@@ -25,7 +25,7 @@ class AssertionsFailTests : public juce::Logger
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    qtx::test::createWindowManagerAtoms();
+    const qtx::test::WindowManagerAtoms windowManagerAtoms;
     juce::ScopedJuceInitialiser_GUI juce;
     AssertionsFailTests assertions;
     juce::Logger::setCurrentLogger (&assertions);
