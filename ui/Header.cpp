@@ -330,9 +330,7 @@ void Header::showPresetMenu()
 
 void Header::handleMenuResult (int result)
 {
-    if (result == 0 || result == noUserPresetsId)
-        return;
-
+    // 0 is a dismissed menu; the placeholder's id is negative.
     if (result == saveAsId)
         savePresetAs();
     else if (result == deleteId)
