@@ -270,6 +270,13 @@ TEST_F (HeaderTest, MenuIdsOfPresetsNeverMeetTheCommands)
     for (const auto& [text, id] : commandIds)
         EXPECT_EQ (presetIds.count (id), 0u) << text;
 
+    // A dismissed menu and the placeholder do nothing.
+    const int revision = manager.revision;
+    for (const int nothing : { 0, Header::noUserPresetsId })
+        header.handleMenuResult (nothing);
+    EXPECT_EQ (manager.revision, revision);
+    EXPECT_EQ (header.getDialog(), nullptr);
+
     // Picking the preset whose position once collided with "Save as..." loads that preset.
     header.handleMenuResult (10001);
     EXPECT_EQ (header.getDialog(), nullptr);
