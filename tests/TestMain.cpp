@@ -1,3 +1,4 @@
+#include "BareDisplay.h"
 #include "JuceAssertions.h"
 #include "core/PresetManager.h"
 
@@ -24,6 +25,7 @@ class AssertionsFailTests : public juce::Logger
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    const qtx::test::WindowManagerAtoms windowManagerAtoms;
     juce::ScopedJuceInitialiser_GUI juce;
     AssertionsFailTests assertions;
     juce::Logger::setCurrentLogger (&assertions);

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace qtx::test
+{
+/** Xvfb without a window manager lacks the window manager's atoms, and JUCE then sets a
+    property with atom 0 on each new window, which X answers with a fatal BadAtom. Holding
+    these atoms lets tests open real windows such as dialogs. Create it before JUCE opens the
+    display and keep it until JUCE is gone: the server forgets its atoms when its last client
+    disconnects. Does nothing without a display. */
+class WindowManagerAtoms
+{
+public:
+    WindowManagerAtoms();
+    ~WindowManagerAtoms();
+
+    WindowManagerAtoms (const WindowManagerAtoms&) = delete;
+    WindowManagerAtoms& operator= (const WindowManagerAtoms&) = delete;
+
+private:
+    void* display = nullptr;
+};
+} // namespace qtx::test
