@@ -64,6 +64,7 @@ protected:
 
     TemporaryFolder folder;
     ScopedPresetFolder presets { folder.folder };
+    ScopedFreshHome home; // deleted presets go to its trash
     std::shared_ptr<void> fonts = Theme::acquireFonts();
     QuentarixProcessor processor;
     PresetManager& manager = *processor.presetManager;
@@ -147,7 +148,7 @@ TEST_F (HeaderTest, SaveDialogSavesAsksOrRefuses)
         { "Other", "Replace", "Replace the preset \"Other\"?", "Other", "", "" },
         { "Mine", "", "", "Mine", "Other", "" },
         { " ~.Lead ", "", "", "Lead", "Other", "" },
-        { "Oth:er", "", "", "", "Other", "Could not save \"Oth:er\". Factory names are reserved." },
+        { "Oth:er", "", "", "", "Other", "Could not save \"Oth:er\". As a file name it becomes \"Other\", the name of another preset." },
         { "123456789012345678901234567890123456789012345678901234567890", "", "",
           "123456789012345678901234567890123456789012345678", "Other", "" },
     };
@@ -157,8 +158,8 @@ TEST_F (HeaderTest, SaveDialogSavesAsksOrRefuses)
         SCOPED_TRACE (c.typed + juce::String (" / ") + c.reply);
         folder.folder.deleteRecursively();
         setParameter (processor, "gain", 2.0f);
-        ASSERT_TRUE (manager.saveUserPreset ("Other"));
-        ASSERT_TRUE (manager.saveUserPreset ("Mine")); // the current preset
+        ASSERT_EQ (manager.saveUserPreset ("Other"), qtx::SaveResult::saved);
+        ASSERT_EQ (manager.saveUserPreset ("Mine"), qtx::SaveResult::saved); // the current preset
         setParameter (processor, "gain", 8.0f);
 
         juce::String asked;
@@ -307,7 +308,7 @@ TEST_F (HeaderTest, MenuListsFactoryAndUserSectionsAndGuardsDelete)
     EXPECT_EQ (items[factoryCount + 5].text, "Delete \"" + manager.entries[2].name + "\"");
     EXPECT_FALSE (items[factoryCount + 5].isEnabled) << "factory presets cannot be deleted";
 
-    ASSERT_TRUE (manager.saveUserPreset ("Keeper"));
+    ASSERT_EQ (manager.saveUserPreset ("Keeper"), qtx::SaveResult::saved);
     items = itemsOf();
     EXPECT_EQ (items[factoryCount + 2].text, "Keeper");
     EXPECT_TRUE (items[factoryCount + 2].isTicked);
@@ -316,7 +317,7 @@ TEST_F (HeaderTest, MenuListsFactoryAndUserSectionsAndGuardsDelete)
 
 TEST_F (HeaderTest, DeleteAsksFirst)
 {
-    ASSERT_TRUE (manager.saveUserPreset ("Doomed"));
+    ASSERT_EQ (manager.saveUserPreset ("Doomed"), qtx::SaveResult::saved);
     const auto file = folder["Doomed.qtxpreset"];
 
     for (const char* reply : { "Cancel", "Delete" })
@@ -335,6 +336,31 @@ TEST_F (HeaderTest, DeleteAsksFirst)
         EXPECT_EQ (file.existsAsFile(), juce::String (reply) == "Cancel");
     }
     EXPECT_EQ (manager.getCurrentPresetName(), manager.entries.front().name);
+    EXPECT_TRUE (home.trash().getChildFile ("files/Doomed.qtxpreset").existsAsFile());
+}
+
+TEST_F (HeaderTest, WithoutATrashDeleteAsksAgainBeforeDeletingForGood)
+{
+    ASSERT_EQ (manager.saveUserPreset ("Doomed"), qtx::SaveResult::saved);
+    const auto file = folder["Doomed.qtxpreset"];
+    const ScopedEnvironmentVariable noHome { "HOME", nullptr };
+
+    for (const char* secondReply : { "Cancel", "Delete" })
+    {
+        SCOPED_TRACE (secondReply);
+        header.handleMenuResult (Header::deleteId);
+        header.getDialog()->triggerButtonClick ("Delete");
+        runMessages();
+
+        auto* question = header.getDialog();
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (question->getDescription(), "Delete preset. The trash cannot be used. Delete preset Doomed permanently?");
+        EXPECT_TRUE (file.existsAsFile());
+
+        question->triggerButtonClick (secondReply);
+        runMessages();
+        EXPECT_EQ (file.existsAsFile(), juce::String (secondReply) == "Cancel");
+    }
 }
 
 TEST_F (HeaderTest, BypassMirrorsTheParameterAndItsButtonIsOneGesture)

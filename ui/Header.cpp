@@ -107,6 +107,9 @@ void Header::resized()
 
 void Header::tick()
 {
+    for (const auto& folder : folderOpener.takeFailures())
+        showWarning ("Presets folder", "Could not open the presets folder " + folder + ".");
+
     const auto& manager = *processor.presetManager;
 
     if (! parametersMoved.exchange (false) && manager.revision == lastPresetRevision)
@@ -374,9 +377,9 @@ void Header::showDialog (std::unique_ptr<juce::AlertWindow> next, std::function<
     dialog->enterModalState (true, callback, false);
 }
 
-void Header::showWarning (const juce::String& message)
+void Header::showWarning (const juce::String& title, const juce::String& message)
 {
-    auto warning = std::make_unique<juce::AlertWindow> ("Save preset", message, juce::MessageBoxIconType::WarningIcon, this);
+    auto warning = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon, this);
     warning->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
     showDialog (std::move (warning), nullptr);
 }
@@ -403,20 +406,19 @@ void Header::savePresetAs()
 
 void Header::saveTypedName (const juce::String& typed)
 {
-    const auto name = PresetManager::sanitizeName (typed);
-
-    // The manager refuses outright a cleaned name that lands on another preset, so only a name
-    // saved as typed is worth the question.
-    if (name == typed.trim() && isAnotherUserPreset (name))
-        ask ("Save preset", "Replace the preset \"" + name + "\"?", "Replace", [this, typed] { saveOrWarn (typed); });
+    if (processor.presetManager->wouldReplaceAnotherPreset (typed))
+        ask ("Save preset", "Replace the preset \"" + PresetManager::sanitizeName (typed) + "\"?", "Replace",
+             [this, typed] { saveOrWarn (typed); });
     else
         saveOrWarn (typed);
 }
 
 void Header::saveOrWarn (const juce::String& typed)
 {
-    if (! savePreset (typed))
-        showWarning (saveRefusedMessage (typed));
+    const auto result = processor.presetManager->saveUserPreset (typed);
+
+    if (result != SaveResult::saved)
+        showWarning ("Save preset", describeSaveRefusal (result, typed));
 }
 
 void Header::ask (const juce::String& title, const juce::String& message, const juce::String& yes,
@@ -433,23 +435,6 @@ void Header::ask (const juce::String& title, const juce::String& message, const 
                 });
 }
 
-bool Header::isAnotherUserPreset (const juce::String& name) const
-{
-    const auto& manager = *processor.presetManager;
-    const auto currentName = manager.getCurrentPresetName();
-
-    for (size_t i = 0; i < manager.entries.size(); ++i)
-    {
-        const auto& entry = manager.entries[i];
-        const bool isCurrent = (int) i == manager.currentIndex && entry.name == currentName;
-
-        if (! entry.isFactory && ! isCurrent && entry.name == name)
-            return true;
-    }
-
-    return false;
-}
-
 void Header::askToDeleteCurrent()
 {
     if (! currentIsUserPreset())
@@ -459,44 +444,36 @@ void Header::askToDeleteCurrent()
     const auto name = manager.getCurrentPresetName();
     const auto file = manager.entries[(size_t) manager.currentIndex].file;
 
-    ask ("Delete preset", "Delete preset " + name + "?", "Delete",
-         [this, file]
-         {
-             // The list may have changed while the question was open: delete the file asked about.
-             const auto& entries = processor.presetManager->entries;
-             for (size_t i = 0; i < entries.size(); ++i)
-             {
-                 if (! entries[i].isFactory && entries[i].file == file)
-                 {
-                     deletePreset ((int) i);
-                     return;
-                 }
-             }
-         });
+    ask ("Delete preset", "Delete preset " + name + "?", "Delete", [this, file] { deletePresetFile (file, false); });
+}
+
+void Header::deletePresetFile (const juce::File& file, bool permanently)
+{
+    // The list may have changed while a question was open: delete the file asked about.
+    auto& manager = *processor.presetManager;
+    const auto found = std::find_if (manager.entries.begin(), manager.entries.end(),
+                                     [&file] (const PresetEntry& e) { return ! e.isFactory && e.file == file; });
+
+    if (found == manager.entries.end())
+        return;
+
+    const auto name = found->name;
+    const auto result = manager.deleteUserPreset ((int) std::distance (manager.entries.begin(), found), permanently);
+
+    if (result == DeleteResult::trashUnavailable)
+        ask ("Delete preset", "The trash cannot be used. Delete preset " + name + " permanently?", "Delete",
+             [this, file] { deletePresetFile (file, true); });
+    else if (result == DeleteResult::failed)
+        showWarning ("Delete preset", "Could not delete preset " + name + ".");
 }
 
 //==============================================================================
-bool Header::savePreset (const juce::String& typed)
-{
-    return processor.presetManager->saveUserPreset (typed);
-}
-
-bool Header::deletePreset (int index)
-{
-    return processor.presetManager->deleteUserPreset (index);
-}
-
 void Header::openPresetFolder()
 {
     const auto folder = PresetManager::getPresetFolder();
-    folder.createDirectory();
 
-    if (folder.getFullPathName().isNotEmpty() && folder.isDirectory())
-        folder.startAsProcess();
+    if (! folder.createDirectory() || ! folderOpener.open (folder.getFullPathName()))
+        showWarning ("Presets folder", "Could not open the presets folder " + folder.getFullPathName() + ".");
 }
 
-juce::String Header::saveRefusedMessage (const juce::String& typed)
-{
-    return "Could not save \"" + typed + "\". Factory names are reserved.";
-}
 } // namespace qtx::ui

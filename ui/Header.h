@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DesktopOpener.h"
 #include "ui/widgets/ArtButton.h"
 #include "ui/widgets/GlowImageCache.h"
 #include "ui/widgets/PanelButton.h"
@@ -26,7 +27,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Repaints the name field when the preset or its modified state changed. */
+    /** Repaints the name field when the preset or its modified state changed, and tells of a
+        presets folder that could not be opened. */
     void tick();
     /** The current preset's name as the name field shows it, with " *" when the last tick found
         it changed. */
@@ -80,19 +82,16 @@ private:
     float scale() const { return (float) getHeight() / 64.0f; }
 
     void showDialog (std::unique_ptr<juce::AlertWindow>, std::function<void (int)> onResult);
-    void showWarning (const juce::String& message);
+    void showWarning (const juce::String& title, const juce::String& message);
     void ask (const juce::String& title, const juce::String& message, const juce::String& yes, std::function<void()> onYes);
     void saveTypedName (const juce::String& typed);
     void saveOrWarn (const juce::String& typed);
-    bool isAnotherUserPreset (const juce::String& name) const;
     void askToDeleteCurrent();
+    /** Deletes the user preset stored in file, wherever the list holds it by now; asks again
+        when the file can only be deleted for good. */
+    void deletePresetFile (const juce::File& file, bool permanently);
     bool currentIsUserPreset() const;
-
-    // Each call into the preset manager's file operations in one place.
-    bool savePreset (const juce::String& typed);
-    bool deletePreset (int index);
     void openPresetFolder();
-    static juce::String saveRefusedMessage (const juce::String& typed);
 
     PanelButton previousButton { "<" };
     PanelButton nextButton { ">" };
@@ -110,6 +109,7 @@ private:
     // Comparing every parameter with the preset is costly: the tick does it only after a move.
     std::atomic<bool> parametersMoved { true };
     std::unique_ptr<juce::AlertWindow> dialog;
+    DesktopOpener folderOpener;
     detail::GlowImageCache logoGlow;
     CachedGlowText title, presetName;
 
