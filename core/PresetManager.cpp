@@ -16,10 +16,22 @@ namespace
 constexpr float applyTolerance = 1.0e-6f;
 constexpr float modifiedTolerance = 0.0002f;
 
-juce::ValueTree findParam (const juce::ValueTree& state, const juce::String& id)
+// Made once: an Identifier made from text looks it up in JUCE's locked string pool, which
+// dominated comparing every parameter with the preset on each editor tick.
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+/** The "PARAM" child for id. Child `hint` is looked at first: states hold their children in
+    parameter order, so comparing every parameter with a preset needs no search. */
+juce::ValueTree findParam (const juce::ValueTree& state, const juce::String& id, int hint = -1)
 {
+    const auto guess = state.getChild (hint);
+    if (guess.hasType (paramType) && guess.getProperty (idProperty).toString() == id)
+        return guess;
+
     for (const auto& child : state)
-        if (child.hasType ("PARAM") && child.getProperty ("id").toString() == id)
+        if (child.hasType (paramType) && child.getProperty (idProperty).toString() == id)
             return child;
 
     return {};
@@ -196,11 +208,11 @@ bool PresetManager::isCurrentUserFile (const juce::File& file) const
 
 float PresetManager::targetValue (const juce::RangedAudioParameter& parameter, const juce::ValueTree& state)
 {
-    const auto child = findParam (state, parameter.getParameterID());
+    const auto child = findParam (state, parameter.getParameterID(), parameter.getParameterIndex());
 
-    if (child.hasProperty ("value"))
+    if (child.hasProperty (valueProperty))
     {
-        const auto value = (float) (double) child.getProperty ("value");
+        const auto value = (float) (double) child.getProperty (valueProperty);
 
         if (std::isfinite (value))
             return parameter.convertTo0to1 (value);
