@@ -260,6 +260,30 @@ namespace
         EXPECT_LT (greenAt (meterStart), 0.1f) << "only the grey track stays";
     }
 
+    TEST_P (FooterDrawing, CaptionGlowsOnlyWhileItsSectionIsOn)
+    {
+        // The glow of "COMP", right-aligned in its caption box, in the accent green.
+        const auto captionGlow = [this]
+        {
+            const auto image = snapshot (*footer, GetParam());
+            float most = 0.0f;
+            for (float x = 420.0f; x < 470.0f; x += 1.0f)
+                for (float y = 16.0f; y < 44.0f; y += 1.0f)
+                {
+                    const auto c = pixelAt (image, { x, y }, GetParam());
+                    most = std::max (most, c.getFloatGreen() - std::max (c.getFloatRed(), c.getFloatBlue()));
+                }
+            return most;
+        };
+
+        setParameter (processor, "compOn", 1.0f);
+        EXPECT_GT (captionGlow(), 0.03f);
+        setParameter (processor, "compOn", 0.0f);
+        EXPECT_LT (captionGlow(), 0.01f);
+        setParameter (processor, "compOn", 1.0f);
+        EXPECT_GT (captionGlow(), 0.03f);
+    }
+
     TEST_P (FooterDrawing, GateLampLightsWhileTheGateIsOpenAndOn)
     {
         const juce::Point<float> lamp { 226.0f, 82.0f };

@@ -87,6 +87,7 @@ void Footer::bindSection (ModuleToggle& toggle, DialKnob& dial, const char* swit
     toggle.onChange = [this, &dial] (bool on)
     {
         dial.setGlowLevel (on ? 1.0f : 0.35f);
+        background.forget(); // its caption dims or lights
         repaint();
     };
     toggle.onChange (toggle.on);
@@ -158,6 +159,11 @@ void Footer::paint (juce::Graphics& g)
 {
     Theme::accent = processor.accentColour;
     Theme::accentLight = processor.accentLightColour;
+    background.draw (g, getLocalBounds().toFloat(), Theme::accent, 1.0f, [this] (juce::Graphics& ig) { paintBackground (ig); });
+}
+
+void Footer::paintBackground (juce::Graphics& g)
+{
     Theme::paintPanel (g, *this);
 
     const float s = scale();

@@ -3,6 +3,7 @@
 #include "core/QuentarixProcessor.h"
 #include "ui/widgets/ArtButton.h"
 #include "ui/widgets/DialKnob.h"
+#include "ui/widgets/GlowImageCache.h"
 #include "ui/widgets/ModuleToggle.h"
 #include "ui/widgets/TunerDisplay.h"
 
@@ -43,6 +44,7 @@ private:
 
     void bindSection (ModuleToggle& toggle, DialKnob& dial, const char* switchID, const juce::String& title);
     void setTunerActive (bool on);
+    void paintBackground (juce::Graphics& g);
     void paintReadout (juce::Graphics& g, DialKnob& dial, const ModuleToggle& toggle,
                        juce::Rectangle<float> area, juce::Justification justification);
     void paintGainReduction (juce::Graphics& g) const;
@@ -50,6 +52,10 @@ private:
     float scale() const { return (float) getHeight() / 112.0f; }
 
     QuentarixProcessor& processor;
+
+    // The panel art, captions and fixed texts cost milliseconds to draw; the lamp and meter
+    // repaint them thirty times a second. Rebuilt when a section switch or the accent changes.
+    detail::GlowImageCache background;
 
     // After the dials, so they are destroyed first.
     std::unique_ptr<SliderAttachment> gateAttachment, compAttachment, doublerAttachment;

@@ -243,6 +243,16 @@ void HelpOverlay::layOutText()
 
 void HelpOverlay::paint (juce::Graphics& g)
 {
+    if (Theme::accentLight != frameAccentLight)
+    {
+        frameAccentLight = Theme::accentLight; // the title's colour
+        frame.forget();
+    }
+    frame.draw (g, getLocalBounds().toFloat(), Theme::accent, 1.0f, [this] (juce::Graphics& ig) { paintFrame (ig); });
+}
+
+void HelpOverlay::paintFrame (juce::Graphics& g)
+{
     const auto p = panel();
     const float k = p.getWidth() / designPanelWidth;
 

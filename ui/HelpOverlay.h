@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/ArtButton.h"
+#include "ui/widgets/GlowImageCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,9 +52,15 @@ public:
 
 private:
     juce::Rectangle<float> panel() const;
+    void paintFrame (juce::Graphics& g);
     void layOutText();
     void close();
 
     const std::vector<Section> sections;
+
+    // The veil, the wide glow and the glowing title cost tens of milliseconds a paint at display
+    // scale 2, and the film grain above repaints the overlay ten times a second.
+    detail::GlowImageCache frame;
+    juce::Colour frameAccentLight;
 };
 } // namespace qtx::ui
