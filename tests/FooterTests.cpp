@@ -198,6 +198,24 @@ namespace
         }
     }
 
+    TEST (Footer, ASteadyTickRepaintsNothing)
+    {
+        QuentarixProcessor processor;
+        processor.prepareToPlay (rate, 480);
+        auto footer = makeFooter (processor);
+        for (int tick = 0; tick < 40; ++tick)
+            footer->tick();
+
+        auto& counter = RepaintCounter::installOn (*footer);
+        for (int tick = 0; tick < 10; ++tick)
+            footer->tick();
+        EXPECT_EQ (counter.repaints, 0);
+
+        processor.gateOpen = true;
+        footer->tick();
+        EXPECT_GT (counter.repaints, 0) << "the gate lamp moved";
+    }
+
     //==========================================================================
     // What is drawn
 

@@ -165,6 +165,11 @@ namespace
             EXPECT_GT (at (corner.x, corner.y).getFloatGreen(), 0.9f);
         }
 
+        ui::Theme::accent = juce::Colour (0xff0000ff);
+        manual.overlay.repaint();
+        EXPECT_GT (pixelAt (snapshot (manual.overlay, GetParam()), { 289.0f, 57.0f }, GetParam()).getFloatBlue(), 0.9f)
+            << "the frame follows the accent";
+
         const auto panelInside = at (800.0f, 70.0f);
         EXPECT_GT (panelInside.getAlpha(), 0xf8) << "the panel covers the veil";
         EXPECT_LT (panelInside.getFloatGreen(), 0.2f) << "the panel itself is dark";
