@@ -163,12 +163,6 @@ HelpOverlay::HelpOverlay (const juce::String& donationAddress)
     addAndMakeVisible (closeButton);
 }
 
-HelpOverlay::~HelpOverlay()
-{
-    // The viewport only shows the content; let go of it before it is deleted.
-    viewport.setViewedComponent (nullptr, false);
-}
-
 juce::Rectangle<float> HelpOverlay::panel() const
 {
     const float w = (float) getWidth(), h = (float) getHeight();

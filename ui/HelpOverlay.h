@@ -34,7 +34,6 @@ public:
 
     /** `donationAddress` ends the last section, shown without its scheme. */
     explicit HelpOverlay (const juce::String& donationAddress);
-    ~HelpOverlay() override;
 
     /** The manual's twelve sections; the last one names the donation address. */
     static std::vector<Section> buildContent (const juce::String& donationAddress);
@@ -46,7 +45,7 @@ public:
 
     std::function<void()> onClose;
 
-    std::unique_ptr<Content> content;
+    std::unique_ptr<Content> content; // declared first: it outlives the viewport that shows it
     juce::Viewport viewport;
     ArtButton closeButton;
 
