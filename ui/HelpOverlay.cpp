@@ -133,8 +133,14 @@ std::vector<HelpOverlay::Section> HelpOverlay::buildContent (const juce::String&
 
 void HelpOverlay::Content::paint (juce::Graphics& g)
 {
+    // The viewport shows a few sections at a time; the others would only be clipped away glyph by glyph.
+    const auto visible = g.getClipBounds().toFloat();
     for (size_t i = 0; i < layouts.size(); ++i)
-        layouts[i].draw (g, { 0.0f, tops[i], (float) getWidth(), layouts[i].getHeight() });
+    {
+        const juce::Rectangle<float> area { 0.0f, tops[i], (float) getWidth(), layouts[i].getHeight() };
+        if (area.intersects (visible))
+            layouts[i].draw (g, area);
+    }
 }
 
 HelpOverlay::HelpOverlay (const juce::String& donationAddress)
