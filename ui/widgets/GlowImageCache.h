@@ -24,6 +24,9 @@ public:
     void drawElliptical (juce::Graphics& g, juce::Point<float> centre, float radiusX, float radiusY,
                          juce::Colour colour, float alpha);
 
+    /** Drops the image, for owners whose picture depends on more than the key: the next draw renders anew. */
+    void forget() { image = {}; }
+
 private:
     juce::Image image;
     juce::Rectangle<float> cachedArea;
