@@ -1,0 +1,104 @@
+#include "ui/GrainOverlay.h"
+
+#include "ui/Theme.h"
+
+namespace qtx::ui
+{
+namespace
+{
+    constexpr int designWidth = 1600;
+    constexpr int tileSize = 256;
+    constexpr float grainOpacity = 0.09f;
+} // namespace
+
+GrainOverlay::GrainOverlay()
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+void GrainOverlay::advanceFrame()
+{
+    frame = (frame + 1) % 6;
+    offsetY = rng.nextInt (tileSize);
+    offsetX = rng.nextInt (tileSize);
+    repaint();
+}
+
+void GrainOverlay::flicker()
+{
+    if (flickerPos < 0)
+    {
+        if (--idleTicks < 1)
+        {
+            flickerLength = 10 + rng.nextInt (16);
+            flickerPos = 0;
+            flickerLevel = rng.nextFloat() * 0.3f;
+        }
+        return;
+    }
+
+    flickerLevel += 1.0f / (float) std::max (flickerLength, 1);
+    if (++flickerPos > flickerLength)
+    {
+        flickerPos = -1;
+        idleTicks = 120 + rng.nextInt (300);
+    }
+    repaint();
+}
+
+float GrainOverlay::flickerEnvelope (int position, int length)
+{
+    const float p = (float) position / (float) length;
+    return juce::jlimit (0.0f, 1.0f, std::min ((1.0f - p) * 4.0f, 5.0f * p));
+}
+
+void GrainOverlay::paint (juce::Graphics& g)
+{
+    const float s = std::max (1.0f, (float) getWidth() / (float) designWidth);
+    paintGrain (g, s);
+    if (flickerPos >= 0 && flickerLength > 0)
+        paintFlicker (g, s);
+}
+
+void GrainOverlay::paintGrain (juce::Graphics& g, float s)
+{
+    const auto texture = Theme::grainFrame (frame);
+    if (! texture.isValid())
+        return;
+
+    const int t = juce::roundToInt ((float) tileSize * s);
+    const auto clip = g.getClipBounds();
+    g.setOpacity (grainOpacity);
+    for (int y = -offsetY; y < getHeight(); y += t)
+        for (int x = -offsetX; x < getWidth(); x += t)
+            if (clip.intersects (juce::Rectangle<int> (x, y, t, t)))
+                g.drawImage (texture, x, y, t, t, 0, 0, tileSize, tileSize);
+    g.setOpacity (1.0f);
+}
+
+void GrainOverlay::paintFlicker (juce::Graphics& g, float s)
+{
+    const float e = flickerEnvelope (flickerPos, flickerLength);
+    const int width = getWidth();
+    const auto w = (float) width;
+
+    // Scan lines shift by half a step on alternate ticks.
+    const int step = std::max (2, juce::roundToInt (3.0f * s));
+    const int half = step / 2;
+    g.setColour (juce::Colours::black.withAlpha (0.07f * e));
+    for (int y = (flickerPos % 2 != 0) ? half : 0; y < getHeight(); y += step)
+        g.fillRect (0, y, width, std::max (1, half));
+
+    const float y0 = ((float) getHeight() + 160.0f) * flickerLevel - 80.0f;
+    const auto white = juce::Colours::white;
+    juce::ColourGradient band (white.withAlpha (0.0f), 0.0f, y0 - 60.0f * s, white.withAlpha (0.0f), 0.0f, y0 + 60.0f * s,
+                               false);
+    band.addColour (0.5, white.withAlpha (0.035f * e));
+    g.setGradientFill (band);
+    g.fillRect (0.0f, y0 - 60.0f * s, w, 120.0f * s);
+
+    g.setColour (white.withAlpha (0.05f * e));
+    g.fillRect (0.0f, y0 + 18.0f * s, w, s);
+}
+
+} // namespace qtx::ui
