@@ -48,13 +48,6 @@ namespace
         GrainOverlay overlay;
     };
 
-    /** Equal but for resampling's rounding: a tile drawn scaled at another whole-pixel spot may differ by one step. */
-    bool sameGrain (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= 1 && std::abs (a.getGreen() - b.getGreen()) <= 1
-               && std::abs (a.getBlue() - b.getBlue()) <= 1;
-    }
-
     float rowMean (const juce::Image& image, int y)
     {
         float sum = 0.0f;
@@ -142,8 +135,8 @@ TEST (GrainOverlay, GrainTilesFaintlyAtItsScaledSize)
             {
                 const auto p = image.getPixelAt (x, y);
                 ASSERT_LE (std::abs (p.getGreen() - 128), 24) << "at most 9 % of the grain shows";
-                ASSERT_PRED2 (sameGrain, p, image.getPixelAt (x + c.physicalTile, y)) << x << ", " << y;
-                ASSERT_PRED2 (sameGrain, p, image.getPixelAt (x, y + c.physicalTile)) << x << ", " << y;
+                ASSERT_EQ (p, image.getPixelAt (x + c.physicalTile, y)) << x << ", " << y;
+                ASSERT_EQ (p, image.getPixelAt (x, y + c.physicalTile)) << x << ", " << y;
                 grained += p.getGreen() != 128 ? 1 : 0;
                 ++samples;
             }

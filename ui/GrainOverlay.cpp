@@ -62,18 +62,41 @@ void GrainOverlay::paint (juce::Graphics& g)
 
 void GrainOverlay::paintGrain (juce::Graphics& g, float s)
 {
-    const auto texture = Theme::grainFrame (frame);
+    const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pixels = juce::roundToInt ((float) juce::roundToInt ((float) tileSize * s) * k);
+    const auto& texture = scaledTexture (pixels);
     if (! texture.isValid())
         return;
 
-    const int t = juce::roundToInt ((float) tileSize * s);
-    const auto clip = g.getClipBounds();
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / k));
     g.setOpacity (grainOpacity);
-    for (int y = -offsetY; y < getHeight(); y += t)
-        for (int x = -offsetX; x < getWidth(); x += t)
-            if (clip.intersects (juce::Rectangle<int> (x, y, t, t)))
-                g.drawImage (texture, x, y, t, t, 0, 0, tileSize, tileSize);
-    g.setOpacity (1.0f);
+    const auto clip = g.getClipBounds();
+    const int right = juce::roundToInt ((float) getWidth() * k);
+    const int bottom = juce::roundToInt ((float) getHeight() * k);
+    for (int y = -juce::roundToInt ((float) offsetY * k); y < bottom; y += pixels)
+        for (int x = -juce::roundToInt ((float) offsetX * k); x < right; x += pixels)
+            if (clip.intersects (juce::Rectangle<int> (x, y, pixels, pixels)))
+                g.drawImageAt (texture, x, y);
+}
+
+const juce::Image& GrainOverlay::scaledTexture (int pixels)
+{
+    if (pixels != scaledPixels)
+    {
+        scaledTextures = {};
+        scaledPixels = pixels;
+    }
+
+    auto& scaled = scaledTextures[(size_t) frame];
+    if (! scaled.isValid())
+    {
+        // Painting's own resampling, so the grain looks as if drawn scaled.
+        const auto texture = Theme::grainFrame (frame);
+        if (texture.isValid())
+            scaled = texture.rescaled (pixels, pixels, juce::Graphics::mediumResamplingQuality);
+    }
+    return scaled;
 }
 
 void GrainOverlay::paintFlicker (juce::Graphics& g, float s)

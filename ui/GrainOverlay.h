@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 namespace qtx::ui
 {
 
@@ -32,6 +34,7 @@ public:
 
 private:
     void paintGrain (juce::Graphics& g, float s);
+    const juce::Image& scaledTexture (int pixels);
     void paintFlicker (juce::Graphics& g, float s);
 
     int frame = 0;
@@ -42,6 +45,11 @@ private:
     int offsetX = 0;
     int offsetY = 0;
     juce::Random rng { 7 };
+
+    // The textures at the tile's device-pixel size, scaled once and then copied 1:1: scaling
+    // the whole window's worth while painting costs ten times as much.
+    std::array<juce::Image, 6> scaledTextures;
+    int scaledPixels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrainOverlay)
 };
