@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "ProcessorTestSupport.h"
 #include "ui/pages/SpectrumAnalyzer.h"
 
@@ -74,7 +75,11 @@ TEST_F (SpectrumAnalysis, SilenceLetsEveryBandFallByAFifthOfItsGapPerTickToTheFl
     for (int tick = 0; tick < 60; ++tick)
     {
         std::copy (std::begin (analyzer.bands), std::end (analyzer.bands), before);
-        analyzer.update (processor); // later ticks read nothing new and analyse the same zeros again
+        {
+            ScopedAllocationCounter counter;
+            analyzer.update (processor); // later ticks read nothing new and analyse the same zeros again
+            ASSERT_EQ (counter.allocations(), 0);
+        }
         EXPECT_EQ (analyzer.rms, 0.0f);
         for (int b = 0; b < ui::SpectrumAnalyzer::numBands; ++b)
             ASSERT_NEAR (analyzer.bands[b], before[b] * 0.78f, 1.0e-6f) << "tick " << tick << ", band " << b;

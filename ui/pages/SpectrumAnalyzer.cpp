@@ -60,8 +60,9 @@ void SpectrumAnalyzer::updateBands (double binWidth)
 {
     for (int b = 0; b < numBands; ++b)
     {
-        const int lo = juce::jlimit (1, topBin - 1, (int) (bandEdgeHz (b) / binWidth));
-        const int t = (int) (bandEdgeHz (b + 1) / binWidth) + 1;
+        // Clamped before the conversion: a tiny bin width would put the edges beyond int.
+        const int lo = (int) juce::jlimit (1.0, (double) topBin - 1, bandEdgeHz (b) / binWidth);
+        const int t = (int) std::min (bandEdgeHz (b + 1) / binWidth, (double) topBin) + 1;
         const int hi = t >= lo + 1 ? std::min (t, topBin) : lo + 1;
 
         const float peak = std::max (0.0f, *std::max_element (fftBuffer.begin() + lo, fftBuffer.begin() + hi));
