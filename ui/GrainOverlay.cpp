@@ -63,14 +63,13 @@ void GrainOverlay::paint (juce::Graphics& g)
 void GrainOverlay::paintGrain (juce::Graphics& g, float s)
 {
     const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int pixels = juce::roundToInt ((float) juce::roundToInt ((float) tileSize * s) * k);
+    const int pixels = std::max (1, juce::roundToInt ((float) juce::roundToInt ((float) tileSize * s) * k));
     const auto& texture = scaledTexture (pixels);
     if (! texture.isValid())
         return;
 
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform::scale (1.0f / k));
-    g.setOpacity (grainOpacity);
     const auto clip = g.getClipBounds();
     const int right = juce::roundToInt ((float) getWidth() * k);
     const int bottom = juce::roundToInt ((float) getHeight() * k);
@@ -91,10 +90,14 @@ const juce::Image& GrainOverlay::scaledTexture (int pixels)
     auto& scaled = scaledTextures[(size_t) frame];
     if (! scaled.isValid())
     {
-        // Painting's own resampling, so the grain looks as if drawn scaled.
+        // Painting's own resampling, so the grain looks as if drawn scaled; a copy, because
+        // an unscaled texture comes back shared with the theme.
         const auto texture = Theme::grainFrame (frame);
         if (texture.isValid())
-            scaled = texture.rescaled (pixels, pixels, juce::Graphics::mediumResamplingQuality);
+        {
+            scaled = texture.rescaled (pixels, pixels, juce::Graphics::mediumResamplingQuality).createCopy();
+            scaled.multiplyAllAlphas (grainOpacity);
+        }
     }
     return scaled;
 }

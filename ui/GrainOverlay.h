@@ -46,8 +46,9 @@ private:
     int offsetY = 0;
     juce::Random rng { 7 };
 
-    // The textures at the tile's device-pixel size, scaled once and then copied 1:1: scaling
-    // the whole window's worth while painting costs ten times as much.
+    // The textures at the tile's device-pixel size and at the grain's opacity, made once and
+    // then copied 1:1: scaling and fading the whole window's worth on every paint costs
+    // several times as much.
     std::array<juce::Image, 6> scaledTextures;
     int scaledPixels = 0;
 
