@@ -105,15 +105,9 @@ const juce::Image& GrainOverlay::scaledTexture (int pixels)
 void GrainOverlay::paintFlicker (juce::Graphics& g, float s)
 {
     const float e = flickerEnvelope (flickerPos, flickerLength);
-    const int width = getWidth();
-    const auto w = (float) width;
+    const auto w = (float) getWidth();
 
-    // Scan lines shift by half a step on alternate ticks.
-    const int step = std::max (2, juce::roundToInt (3.0f * s));
-    const int half = step / 2;
-    g.setColour (juce::Colours::black.withAlpha (0.07f * e));
-    for (int y = (flickerPos % 2 != 0) ? half : 0; y < getHeight(); y += step)
-        g.fillRect (0, y, width, std::max (1, half));
+    paintScanLines (g, s, e);
 
     const float y0 = ((float) getHeight() + 160.0f) * flickerLevel - 80.0f;
     const auto white = juce::Colours::white;
@@ -125,6 +119,25 @@ void GrainOverlay::paintFlicker (juce::Graphics& g, float s)
 
     g.setColour (white.withAlpha (0.05f * e));
     g.fillRect (0.0f, y0 + 18.0f * s, w, s);
+}
+
+void GrainOverlay::paintScanLines (juce::Graphics& g, float s, float e)
+{
+    // Filled on whole device pixels: a scaled rectangle takes the renderer's path for shapes,
+    // several times slower over a third of the window.
+    const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / k));
+    g.setColour (juce::Colours::black.withAlpha (0.07f * e));
+
+    // The lines shift by half a step on alternate ticks.
+    const int step = std::max (2, juce::roundToInt (3.0f * s));
+    const int half = step / 2;
+    const int lineHeight = std::max (1, half);
+    const int right = juce::roundToInt ((float) getWidth() * k);
+    const auto device = [k] (int y) { return juce::roundToInt ((float) y * k); };
+    for (int y = (flickerPos % 2 != 0) ? half : 0; y < getHeight(); y += step)
+        g.fillRect (0, device (y), right, device (y + lineHeight) - device (y));
 }
 
 } // namespace qtx::ui

@@ -36,6 +36,7 @@ private:
     void paintGrain (juce::Graphics& g, float s);
     const juce::Image& scaledTexture (int pixels);
     void paintFlicker (juce::Graphics& g, float s);
+    void paintScanLines (juce::Graphics& g, float s, float e);
 
     int frame = 0;
     int idleTicks = 150;
