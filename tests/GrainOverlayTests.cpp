@@ -106,6 +106,7 @@ TEST (GrainOverlay, EnvelopeRisesOverTheFirstFifthAndFallsOverTheLastQuarter)
     for (const auto& c : { Case { 0, 0.0f }, Case { 1, 0.5f }, Case { 2, 1.0f }, Case { 5, 1.0f }, Case { 7, 1.0f },
                            Case { 8, 0.8f }, Case { 9, 0.4f }, Case { 10, 0.0f }, Case { 11, 0.0f } })
         EXPECT_NEAR (GrainOverlay::flickerEnvelope (c.position, 10), c.envelope, 1.0e-6f) << c.position;
+    EXPECT_EQ (GrainOverlay::flickerEnvelope (0, 0), 0.0f) << "no flicker, no light";
 }
 
 TEST (GrainOverlay, NeverTakesClicks)

@@ -48,6 +48,8 @@ void GrainOverlay::flicker()
 
 float GrainOverlay::flickerEnvelope (int position, int length)
 {
+    if (length <= 0)
+        return 0.0f;
     const float p = (float) position / (float) length;
     return juce::jlimit (0.0f, 1.0f, std::min ((1.0f - p) * 4.0f, 5.0f * p));
 }
