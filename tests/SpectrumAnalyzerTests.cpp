@@ -64,7 +64,7 @@ TEST_F (SpectrumAnalysis, ASineLightsItsBandAtItsLevelAndGivesItsRms)
     }
 }
 
-TEST_F (SpectrumAnalysis, SilenceLetsEveryBandFallByAFifthOfItsGapPerTickToTheFloor)
+TEST_F (SpectrumAnalysis, SilenceLetsEveryBandFall22PercentOfItsGapPerTickToTheFloor)
 {
     play (sine (0.5f, 1000.0, 16384));
     analyzer.update (processor);
