@@ -13,20 +13,18 @@ namespace
     /** Drives the overlay as the editor's timer does: a new frame every third tick, the flicker every tick. */
     struct EditorTicks
     {
-        explicit EditorTicks (GrainOverlay& o) : overlay (o), counter (RepaintCounter::installOn (o)) {}
-
-        /** One tick; true when the flicker asked for a repaint. */
+        /** One tick; true when the flicker asked for a repaint (seen only with a counter installed). */
         bool tick()
         {
             if (++count % 3 == 0)
                 overlay.advanceFrame();
-            const int before = counter.repaints;
+            const int before = counter != nullptr ? counter->repaints : 0;
             overlay.flicker();
-            return counter.repaints > before;
+            return counter != nullptr && counter->repaints > before;
         }
 
         GrainOverlay& overlay;
-        RepaintCounter& counter;
+        RepaintCounter* counter = nullptr;
         int count = 0;
     };
 
@@ -61,11 +59,11 @@ TEST (GrainOverlay, FlickersFollowTheirScheduleFromConstruction)
 {
     GrainOverlay overlay;
     overlay.setBounds (0, 0, 1600, 800);
-    EditorTicks ticks (overlay);
+    EditorTicks ticks { overlay, &RepaintCounter::installOn (overlay) };
 
     for (int t = 1; t < 150; ++t)
         ASSERT_FALSE (ticks.tick()) << "tick " << t;
-    EXPECT_EQ (ticks.counter.repaints, 49) << "only the frames repaint while idle";
+    EXPECT_EQ (ticks.counter->repaints, 49) << "only the frames repaint while idle";
 
     EXPECT_FALSE (ticks.tick()) << "the start itself repaints nothing";
     ASSERT_EQ (overlay.getFlickerPos(), 0) << "the first flicker starts on the 150th tick";
@@ -122,8 +120,7 @@ TEST (GrainOverlay, GrainTilesFaintlyAtItsScaledSize)
     {
         SCOPED_TRACE (juce::String (c.width) + " at scale " + juce::String (c.scale));
         GreyWindow window (c.width, c.width / 2);
-        EditorTicks ticks (window.overlay);
-        window.overlay.setCachedComponentImage (nullptr);
+        EditorTicks ticks { window.overlay };
         ticks.tick();
         ticks.tick();
         ticks.tick(); // a frame at a random offset
@@ -152,8 +149,7 @@ TEST (GrainOverlay, FlickerDrawsScanLinesAndABrightBand)
     {
         SCOPED_TRACE (scale);
         GreyWindow window (1600, 800);
-        EditorTicks ticks (window.overlay);
-        window.overlay.setCachedComponentImage (nullptr);
+        EditorTicks ticks { window.overlay };
         while (window.overlay.getFlickerPos() < 0)
             ticks.tick();
         const int middle = window.overlay.getFlickerLength() / 2; // the envelope is 1 mid-flicker
