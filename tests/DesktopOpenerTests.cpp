@@ -2,6 +2,7 @@
 
 #include "ui/DesktopOpener.h"
 #include "ui/DonationPage.h"
+#include "ui/ShownAddress.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,6 @@ TEST (DonationPage, IsAPlainHttpsAddress)
     EXPECT_TRUE (address.startsWith ("https://"));
     EXPECT_TRUE (address.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789-./:")) << address;
     EXPECT_TRUE (juce::URL (address).isWellFormed());
-    EXPECT_EQ ("https://" + qtx::ui::donationPageWithoutScheme(), address);
+    EXPECT_EQ ("https://" + qtx::ui::shownAddress (qtx::ui::donationPageUrl), address);
 }
 } // namespace

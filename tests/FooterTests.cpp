@@ -147,7 +147,7 @@ namespace
         Footer, FooterTuner,
         ::testing::Values (TunerSwitch { "ByItsSwitch", [] (Footer& f) { Pointer (f.tunerToggle).click (centreOf (f.tunerToggle)); } },
                            TunerSwitch { "ByTheReadout", [] (Footer& f) { Pointer (f.tunerDisplay).click (centreOf (f.tunerDisplay)); } }),
-        [] (const auto& info) { return info.param.name; });
+        [] (const auto& row) { return row.param.name; });
 
     TEST_P (FooterTuner, SwitchedOnItShowsNoNotePlayedWhileItWasOff)
     {

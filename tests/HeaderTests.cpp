@@ -95,7 +95,9 @@ TEST_F (HeaderTest, ArrowsStepAroundTheListAndWrap)
         EXPECT_EQ (manager.currentIndex, c.expected);
         EXPECT_EQ (manager.revision, revision + (c.size > 0 ? 1 : 0)) << "an empty list applies nothing";
         if (c.size > 0)
+        {
             EXPECT_EQ (manager.getCurrentPresetName(), "P" + juce::String (c.expected));
+        }
         EXPECT_GE (repaints.repaints, 1);
         header.setCachedComponentImage (nullptr);
     }
@@ -185,7 +187,9 @@ TEST_F (HeaderTest, SaveDialogSavesAsksOrRefuses)
             EXPECT_EQ (manager.entries[(size_t) manager.currentIndex].file, folder[juce::String (c.savedAs) + ".qtxpreset"]);
         }
         if (juce::String (c.untouched).isNotEmpty())
+        {
             EXPECT_EQ (gainSavedIn (c.untouched), 2.0f);
+        }
 
         if (juce::String (c.warning).isEmpty())
             EXPECT_EQ (header.getDialog(), nullptr);

@@ -26,8 +26,6 @@ namespace
         int closes = 0;
     };
 
-    juce::Point<float> centreOf (const juce::Component& c) { return c.getBounds().toFloat().getCentre(); }
-
     TEST (HelpOverlay, CloseButtonCloses)
     {
         OpenManual manual;

@@ -59,8 +59,12 @@ TEST_F (SpectrumAnalysis, ASineLightsItsBandAtItsLevelAndGivesItsRms)
         EXPECT_NEAR (fresh.bands[band1k], c.expectedBand, 0.8f / 66.0f);
         EXPECT_NEAR (fresh.rms, amplitude / std::sqrt (2.0f), 0.01f * amplitude);
         for (int b = 0; b < ui::SpectrumAnalyzer::numBands; ++b)
+        {
             if (std::abs (b - band1k) > 3)
+            {
                 EXPECT_LT (fresh.bands[b], fresh.bands[band1k] - 0.3f) << "band " << b;
+            }
+        }
     }
 }
 

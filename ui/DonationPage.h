@@ -10,10 +10,4 @@ namespace qtx::ui
     the one line to change. Plain https, nothing a shell would read specially. */
 inline constexpr const char* donationPageUrl = "https://donate.example.com/quentarix-7730h";
 
-/** The address as people read it: without "https://". */
-inline juce::String donationPageWithoutScheme()
-{
-    return juce::String (donationPageUrl).fromFirstOccurrenceOf ("://", false, false);
-}
-
 } // namespace qtx::ui

@@ -377,9 +377,9 @@ void Header::showDialog (std::unique_ptr<juce::AlertWindow> next, std::function<
     dialog->enterModalState (true, callback, false);
 }
 
-void Header::showWarning (const juce::String& title, const juce::String& message)
+void Header::showWarning (const juce::String& heading, const juce::String& message)
 {
-    auto warning = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon, this);
+    auto warning = std::make_unique<juce::AlertWindow> (heading, message, juce::MessageBoxIconType::WarningIcon, this);
     warning->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
     showDialog (std::move (warning), nullptr);
 }
@@ -421,10 +421,10 @@ void Header::saveOrWarn (const juce::String& typed)
         showWarning ("Save preset", describeSaveRefusal (result, typed));
 }
 
-void Header::ask (const juce::String& title, const juce::String& message, const juce::String& yes,
+void Header::ask (const juce::String& heading, const juce::String& message, const juce::String& yes,
                   std::function<void()> onYes)
 {
-    auto question = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::QuestionIcon, this);
+    auto question = std::make_unique<juce::AlertWindow> (heading, message, juce::MessageBoxIconType::QuestionIcon, this);
     question->addButton (yes, 1, juce::KeyPress (juce::KeyPress::returnKey));
     question->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     showDialog (std::move (question),

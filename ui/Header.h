@@ -82,8 +82,8 @@ private:
     float scale() const { return (float) getHeight() / 64.0f; }
 
     void showDialog (std::unique_ptr<juce::AlertWindow>, std::function<void (int)> onResult);
-    void showWarning (const juce::String& title, const juce::String& message);
-    void ask (const juce::String& title, const juce::String& message, const juce::String& yes, std::function<void()> onYes);
+    void showWarning (const juce::String& heading, const juce::String& message);
+    void ask (const juce::String& heading, const juce::String& message, const juce::String& yes, std::function<void()> onYes);
     void saveTypedName (const juce::String& typed);
     void saveOrWarn (const juce::String& typed);
     void askToDeleteCurrent();
