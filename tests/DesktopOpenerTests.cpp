@@ -43,7 +43,8 @@ TEST (DesktopOpener, FailureShowsLaterThroughTheExitCode)
         ASSERT_TRUE (opener.open ("/some/folder"));
         ASSERT_TRUE (opener.open ("https://example.com/"));
 
-        const auto failures = collectFailures (opener);
+        auto failures = collectFailures (opener);
+        failures.sort (false); // the two openers may end in either order
         const juce::StringArray both ("/some/folder", "https://example.com/");
         EXPECT_EQ (failures, c.fails ? both : juce::StringArray());
         EXPECT_TRUE (opener.takeFailures().isEmpty());
