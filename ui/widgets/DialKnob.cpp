@@ -1,6 +1,7 @@
 #include "ui/widgets/DialKnob.h"
 
 #include "ui/Theme.h"
+#include "ui/widgets/ControlSupport.h"
 
 #include <BinaryData.h>
 
@@ -12,11 +13,6 @@ namespace
 {
     constexpr float pi = juce::MathConstants<float>::pi;
     constexpr float travel = 1.5f * pi; // 270 degrees from minimum to maximum
-
-    juce::Colour withAlphaFraction (juce::Colour colour, float alpha)
-    {
-        return colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha));
-    }
 
     juce::Image decode (const char* data, int size)
     {
@@ -210,10 +206,11 @@ bool DialKnob::updateTurned (int pixels, juce::Point<float> centre, int step, in
 void DialKnob::updateLit (bool turnedChanged)
 {
     const float level = juce::jlimit (0.0f, 1.0f, glowLevel);
-    const auto glowColour = withAlphaFraction (Theme::accent.interpolatedWith (Theme::accentLight, 0.35f),
-                                               0.35f + 0.65f * level);
-    const auto veilColour = glowLevel < 0.999f ? withAlphaFraction (juce::Colour (0xff050302), (1.0f - level) * 0.55f)
-                                               : juce::Colours::transparentBlack;
+    const auto glowColour = detail::withAlphaFraction (Theme::accent.interpolatedWith (Theme::accentLight, 0.35f),
+                                                       0.35f + 0.65f * level);
+    const auto veilColour = glowLevel < 0.999f
+                                ? detail::withAlphaFraction (juce::Colour (0xff050302), (1.0f - level) * 0.55f)
+                                : juce::Colours::transparentBlack;
     if (! turnedChanged && lit.image.isValid() && lit.glowColour == glowColour && lit.veilColour == veilColour)
         return;
 
@@ -262,7 +259,7 @@ void DialKnob::paint (juce::Graphics& g)
 
     if (hovered || pressed)
     {
-        g.setColour (withAlphaFraction (Theme::accent, pressed ? 0.6f : 0.32f));
+        g.setColour (detail::withAlphaFraction (Theme::accent, pressed ? 0.6f : 0.32f));
         g.drawEllipse (juce::Rectangle<float> (1.02f * s, 1.02f * s).withCentre (centre), std::max (0.025f * s, 1.0f));
     }
 }

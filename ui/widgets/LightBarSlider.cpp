@@ -1,6 +1,7 @@
 #include "ui/widgets/LightBarSlider.h"
 
 #include "ui/Theme.h"
+#include "ui/widgets/ControlSupport.h"
 
 namespace qtx::ui
 {
@@ -142,11 +143,11 @@ void LightBarSlider::paint (juce::Graphics& g)
     {
         const float level = brightness * 0.7f + 0.3f;
         const float length = w * value;
-        g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.22f * level)));
+        g.setColour (detail::withAlphaFraction (colour, 0.22f * level));
         g.fillRoundedRectangle (x0 - 1.6f * t, y - 0.5f * t - 1.4f * t, length + 3.2f * t, t + 2.8f * t, 2.0f * t);
-        g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.4f * level)));
+        g.setColour (detail::withAlphaFraction (colour, 0.4f * level));
         g.fillRoundedRectangle (x0 - 0.6f * t, y - t, length + 1.2f * t, 2.0f * t, t);
-        g.setColour (colour.interpolatedWith (juce::Colours::white, 0.6f).withAlpha (juce::jlimit (0.0f, 1.0f, level)));
+        g.setColour (detail::withAlphaFraction (colour.interpolatedWith (juce::Colours::white, 0.6f), level));
         g.fillRoundedRectangle (x0, y - 0.5f * t, length, t, 0.5f * t);
     }
 

@@ -128,7 +128,7 @@ void TunerDisplay::paintMeter (juce::Graphics& g) const
         }
         else if (i == centreSegment && active)
         {
-            g.setColour (Theme::accentLight.withAlpha (juce::jlimit (0.0f, 1.0f, 0.6f * inTuneGlow + 0.25f)));
+            g.setColour (detail::withAlphaFraction (Theme::accentLight, 0.6f * inTuneGlow + 0.25f));
             g.fillRect (segment);
         }
     }
