@@ -1,5 +1,4 @@
-#include "core/QuentarixProcessor.h"
-#include "ui/Theme.h"
+#include "WidgetPaintRig.h"
 #include "ui/widgets/DialKnob.h"
 #include "ui/widgets/LightBarSlider.h"
 #include "ui/widgets/TunerDisplay.h"
@@ -27,8 +26,7 @@ juce::Image canvasFor (const juce::Component& widget, float scale)
 /** A dial with its glow redrawn at a steady value: what the film grain's repaints cost. */
 void dialPaint (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto fonts = qtx::ui::Theme::acquireFonts(); // the editor keeps them for its lifetime
+    qtx::bench::PaintRig rig; // JUCE and the fonts, which the editor keeps for its lifetime
     const int size = (int) state.range (0);
     const float scale = (float) state.range (1);
     const float glowLevel = (float) state.range (2) / 100.0f;
@@ -62,8 +60,7 @@ BENCHMARK (dialPaint)
 /** A dial being turned: every paint shows a new pointer step, so the turned images are rebuilt. */
 void dialTurn (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto fonts = qtx::ui::Theme::acquireFonts(); // the editor keeps them for its lifetime
+    qtx::bench::PaintRig rig; // JUCE and the fonts, which the editor keeps for its lifetime
     const int size = (int) state.range (0);
     const float scale = (float) state.range (1);
     qtx::ui::DialKnob dial;
@@ -83,11 +80,9 @@ BENCHMARK (dialTurn)->ArgNames ({ "size", "scale" })->Args ({ 75, 1 })->Args ({ 
 
 void lightBarPaint (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto fonts = qtx::ui::Theme::acquireFonts(); // the editor keeps them for its lifetime
+    qtx::bench::PaintRig rig; // JUCE and the fonts, which the editor keeps for its lifetime
     const float scale = (float) state.range (0);
-    QuentarixProcessor processor;
-    qtx::ui::LightBarSlider bar (*processor.apvts.getParameter ("ctMix"), juce::Colour (0xffffa040));
+    qtx::ui::LightBarSlider bar (rig.parameter ("ctMix"), juce::Colour (0xffffa040));
     bar.setBounds (0, 0, 160, 34);
     bar.bar = { 8.0f, 24.0f, 152.0f, 24.0f };
     bar.label = "MIX";
@@ -101,8 +96,7 @@ BENCHMARK (lightBarPaint)->ArgNames ({ "scale", "hovered" })->ArgsProduct ({ { 1
 
 void tunerPaint (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto fonts = qtx::ui::Theme::acquireFonts(); // the editor keeps them for its lifetime
+    qtx::bench::PaintRig rig; // JUCE and the fonts, which the editor keeps for its lifetime
     const float scale = (float) state.range (0);
     qtx::ui::TunerDisplay tuner;
     tuner.setBounds (0, 0, 300, 64);
@@ -119,8 +113,7 @@ BENCHMARK (tunerPaint)->ArgNames ({ "scale", "pitched" })->ArgsProduct ({ { 1, 2
 /** One editor tick's reading with a wandering pitch: the update without the paint it may ask for. */
 void tunerReadingUpdate (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto fonts = qtx::ui::Theme::acquireFonts(); // the editor keeps them for its lifetime
+    qtx::bench::PaintRig rig; // JUCE and the fonts, which the editor keeps for its lifetime
     qtx::ui::TunerDisplay tuner;
     tuner.setBounds (0, 0, 300, 64);
     float cents = 0.0f;

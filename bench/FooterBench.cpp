@@ -21,10 +21,7 @@ struct FooterRig : PaintRig
     {
         processor.prepareToPlay (48000.0, 480);
         for (const char* id : { "gateOn", "compOn", "doublerOn" })
-        {
-            auto& p = parameter (id);
-            p.setValueNotifyingHost (1.0f);
-        }
+            parameter (id).setValueNotifyingHost (1.0f);
         window.setBounds (0, 0, 1600, 800);
         window.addAndMakeVisible (footer);
         footer.setBounds (0, 688, 1600, 112);
