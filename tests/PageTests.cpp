@@ -1,3 +1,4 @@
+#include "PageTestSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "ui/Page.h"
@@ -214,6 +215,105 @@ TEST_F (PagePainting, AValueBadgeFitsItsTextAndWearsTheAccent)
 
     ui::Theme::accent = savedAccent;
     ui::Theme::accentLight = savedLight;
+}
+
+/** A page with a lamp whose glow reaches `glowReach` pixels past the square it repaints. */
+struct LampPage : Page
+{
+    LampPage (QuentarixProcessor& p) : Page (p, cabFrame, nullptr, 0) {}
+
+    void setLit (bool on, int glowReach)
+    {
+        lit = on;
+        repaint (lampArea.expanded (glowReach));
+    }
+
+    void paintPage (juce::Graphics& g) override
+    {
+        if (lit)
+        {
+            g.setColour (juce::Colours::orange);
+            g.fillEllipse (lampArea.toFloat().expanded (6.0f));
+        }
+    }
+
+    const juce::Rectangle<int> lampArea { 40, 40, 20, 20 };
+    bool lit = false;
+};
+
+/** A round control: it takes clicks only inside its circle. */
+struct RoundControl : juce::Component
+{
+    bool hitTest (int x, int y) override
+    {
+        return getLocalBounds().toFloat().getCentre().getDistanceFrom ({ (float) x, (float) y }) <= (float) getWidth() / 2.0f;
+    }
+};
+
+TEST_F (PagePainting, TheRepaintScreenFindsGlowsThatSpillPastTheirRepaint)
+{
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        LampPage page (processor);
+        page.setSize (200, 100);
+        auto& screen = PartialRepaintScreen::installOn (page, scale);
+
+        page.setLit (true, 6); // repaints the glow's whole extent
+        EXPECT_TRUE (screen.staleArea().isEmpty());
+
+        page.setLit (false, 0); // forgets the glow's rim: it stays on the screen
+        const auto stale = screen.staleArea();
+        EXPECT_FALSE (stale.isEmpty());
+        EXPECT_TRUE ((page.lampArea.expanded (6) * scale).contains (stale));
+
+        page.lit = true; // changed without any repaint at all
+        EXPECT_FALSE (screen.staleArea().isEmpty());
+    }
+}
+
+TEST (PageLayoutChecks, FindControlsThatShareAPointOrLeaveThePage)
+{
+    juce::Component page;
+    page.setSize (300, 200);
+    RoundControl dial;
+    juce::Component square, container, inner1, inner2, outside;
+    square.setTitle ("square");
+    inner1.setTitle ("inner1");
+    inner2.setTitle ("inner2");
+    outside.setTitle ("outside");
+    for (auto* c : std::initializer_list<juce::Component*> { &dial, &square, &container, &outside })
+        page.addAndMakeVisible (c);
+
+    // The square covers the dial's bounding-box corner but not its circle.
+    dial.setBounds (0, 0, 100, 100);
+    square.setBounds (90, 90, 20, 20);
+    EXPECT_TRUE (pointsClaimedTwice (page, 1).empty());
+
+    square.setBounds (70, 70, 20, 20); // now inside the circle
+    EXPECT_FALSE (pointsClaimedTwice (page, 1).empty());
+    square.setBounds (120, 120, 20, 20);
+
+    // Controls nested in a container are checked among themselves.
+    container.setBounds (200, 0, 100, 50);
+    container.setInterceptsMouseClicks (false, true);
+    container.addAndMakeVisible (inner1);
+    container.addAndMakeVisible (inner2);
+    inner1.setBounds (0, 0, 40, 40);
+    inner2.setBounds (30, 0, 40, 40);
+    const auto shared = pointsClaimedTwice (page, 2);
+    ASSERT_FALSE (shared.empty());
+    EXPECT_TRUE (shared.front().contains ("inner1 & inner2")) << shared.front();
+
+    inner2.setBounds (50, 0, 40, 40);
+    EXPECT_TRUE (pointsClaimedTwice (page, 1).empty());
+
+    outside.setBounds (280, 150, 40, 40);
+    const auto out = controlsOutside (page);
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_TRUE (out.front().startsWith ("outside"));
+    inner2.setBounds (70, 0, 40, 40); // leaves the page through its container
+    EXPECT_EQ (controlsOutside (page).size(), 2u);
 }
 } // namespace
 } // namespace qtx::test

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tools/artgen/ArtLayout.h"
+#include "assets/ArtLayout.h"
 #include "ui/Theme.h"
 
 #include <BinaryData.h>
@@ -128,7 +128,7 @@ int grey (const juce::Image& mask, float x, float y) { return mask.getPixelAt ((
 
 TEST (ThemeAssets, ArtRegistersWithTheCodesLayout)
 {
-    namespace L = qtx::artgen::layout;
+    namespace L = qtx::art;
     // The pre-FX page cross-fades to the unlit picture only right of the seam.
     const auto lit = decode (BinaryData::page_pre_jpg, BinaryData::page_pre_jpgSize);
     const auto off = decode (BinaryData::pre_off_jpg, BinaryData::pre_off_jpgSize);
@@ -174,7 +174,7 @@ struct ArtFrame
 
 TEST (ThemeAssets, ArtSeatsMatchThePagesControlPositions)
 {
-    namespace L = qtx::artgen::layout;
+    namespace L = qtx::art;
     const ArtFrame amp { 290, 1606.6, 0, 3872 }, pre { 230, 1440, -230, 3470 }, post { 200, 1720, 136.8, 4145.6 },
                       eq { 0, 1248, 0, 3008 }, cab { 0, 624, 0, 1504 };
 

@@ -7,7 +7,7 @@ namespace qtx::artgen
 {
 namespace
 {
-    namespace L = layout::amp;
+    namespace L = art::amp;
 
     const juce::Colour panelMetal { 0xff2b2c2e };
     const juce::Colour legend { 0xffd9d4c8 };
@@ -318,7 +318,7 @@ juce::Image paintAmpPage (bool lit)
 // The bare stage the head stands on (an unused spare picture, kept small).
 juce::Image paintAmpStage()
 {
-    juce::Image img (juce::Image::RGB, layout::pageWidth, layout::pageHeight, false);
+    juce::Image img (juce::Image::RGB, art::pageWidth, art::pageHeight, false);
     juce::Graphics g (img);
     g.fillAll (juce::Colour (0xff0c0a09));
     ui::drawEllipticalGlow (g, { 1530, 420 }, 1500, 620, juce::Colour (0xff3a3128), 0.55f);
@@ -328,7 +328,7 @@ juce::Image paintAmpStage()
 
 juce::Image paintAmpGlow()
 {
-    auto mask = blankMask (layout::pageWidth, layout::pageHeight);
+    auto mask = blankMask (art::pageWidth, art::pageHeight);
     // Valves: broad warm halo round each bulb, hot cores on the filaments.
     addGlow (mask, [] (juce::Graphics& g)
     {

@@ -7,7 +7,7 @@ namespace qtx::artgen
 {
 namespace
 {
-    namespace L = layout::eq;
+    namespace L = art::eq;
 
     const juce::Colour legend { 0xffd9d4c8 };
     const Rect faceplate { 150, 36, 2708, 1176 };

@@ -322,7 +322,7 @@ juce::Path circle (juce::Point<float> c, float radius)
 
 juce::Image pageCanvas (juce::Colour base, int seed)
 {
-    auto img = grain (layout::pageWidth, layout::pageHeight, base, 0.035f, seed);
+    auto img = grain (art::pageWidth, art::pageHeight, base, 0.035f, seed);
     juce::Graphics g (img);
     vignette (g, img.getBounds().toFloat(), 0.75f);
     return img;

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ArtLayout.h"
+#include "assets/ArtLayout.h"
 
 // The generator's drawing kit: surface textures, bevels, shadows, legends and glow-mask
 // strokes shared by every picture, so the five pages look like one product.
@@ -10,8 +10,8 @@ namespace qtx::artgen
 {
 using Rect = juce::Rectangle<float>;
 
-inline Rect rect (layout::Box b) { return { b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1 }; }
-inline Rect slitRect (layout::Slit s) { return { s.cx - s.w / 2, s.cy - s.h / 2, s.w, s.h }; }
+inline Rect rect (art::Box b) { return { b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1 }; }
+inline Rect slitRect (art::Slit s) { return { s.cx - s.w / 2, s.cy - s.h / 2, s.w, s.h }; }
 
 // Textures, generated pixel by pixel from a fixed seed.
 juce::Image brushedMetal (int w, int h, juce::Colour base, float contrast, int seed);

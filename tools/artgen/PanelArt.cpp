@@ -7,7 +7,7 @@ namespace qtx::artgen
 {
 namespace
 {
-    namespace C = layout::chrome;
+    namespace C = art::chrome;
 
     // The mark: a hexagonal ring broken by a Q's tail, with a small triangle at its heart.
     juce::Path logoPath (Rect area)
@@ -46,7 +46,7 @@ namespace
 
 juce::Image paintDarkPage()
 {
-    auto img = grain (layout::pageWidth, layout::pageHeight, juce::Colour (0xff0c0807), 0.05f, 80);
+    auto img = grain (art::pageWidth, art::pageHeight, juce::Colour (0xff0c0807), 0.05f, 80);
     juce::Graphics g (img);
     vignette (g, img.getBounds().toFloat(), 0.6f);
     return img;

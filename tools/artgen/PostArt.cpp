@@ -8,7 +8,7 @@ namespace qtx::artgen
 {
 namespace
 {
-    namespace L = layout::post;
+    namespace L = art::post;
 
     const juce::Colour legend { 0xffd9d4c8 };
     const Rect faceplate { 70, 40, 2868, 1172 };
@@ -162,7 +162,7 @@ juce::Image paintPostPage()
 
 juce::Image paintPostGlow()
 {
-    auto mask = blankMask (layout::pageWidth, layout::pageHeight);
+    auto mask = blankMask (art::pageWidth, art::pageHeight);
     // Bezel rims round the screens.
     addGlow (mask, [] (juce::Graphics& g)
     {

@@ -7,7 +7,7 @@ namespace qtx::artgen
 {
 namespace
 {
-    namespace L = layout::pre;
+    namespace L = art::pre;
 
     const juce::Colour legend { 0xffd9d4c8 };
     const juce::Colour paperLight { 0xfff4efe8 };
@@ -269,7 +269,7 @@ juce::Image paintPrePage (bool cityLit)
 
 juce::Image paintPreGlow()
 {
-    auto mask = blankMask (layout::pageWidth, layout::pageHeight);
+    auto mask = blankMask (art::pageWidth, art::pageHeight);
     addGlow (mask, [] (juce::Graphics& g)
     {
         g.strokePath (synthTraces(), juce::PathStrokeType (4));
@@ -290,7 +290,7 @@ juce::Image paintPreGlow()
     clearMask (mask, circle ({ L::synthSwitchX, L::switchY }, L::switchDiameter * 0.5f));
     clearMask (mask, circle ({ L::synthLedX, L::ledY }, L::ledRadius));
     juce::Path cityHalf;
-    cityHalf.addRectangle (1470, 0, (float) layout::pageWidth - 1470, (float) layout::pageHeight);
+    cityHalf.addRectangle (1470, 0, (float) art::pageWidth - 1470, (float) art::pageHeight);
     clearMask (mask, cityHalf);
     return mask;
 }

@@ -1,6 +1,6 @@
 #include "Proof.h"
 
-#include "ArtLayout.h"
+#include "assets/ArtLayout.h"
 #include "Materials.h"
 
 #include "ui/Theme.h"
@@ -28,7 +28,7 @@ namespace
         }
     }
 
-    void box (juce::Graphics& g, layout::Box b)
+    void box (juce::Graphics& g, art::Box b)
     {
         g.setColour (outline.withAlpha (0.8f));
         g.drawRect (rect (b), 2.0f);
@@ -51,10 +51,10 @@ namespace
 
 juce::Image registrationProof (const juce::String& page, const juce::File& art)
 {
-    namespace A = layout::amp;
-    namespace P = layout::pre;
-    namespace K = layout::post;
-    namespace E = layout::eq;
+    namespace A = art::amp;
+    namespace P = art::pre;
+    namespace K = art::post;
+    namespace E = art::eq;
 
     auto img = load (art, ("page_" + page + ".jpg").toRawUTF8()).convertedToFormat (juce::Image::RGB);
     juce::Graphics g (img);
@@ -116,7 +116,7 @@ juce::Image registrationProof (const juce::String& page, const juce::File& art)
         box (g, P::cityMode);
         box (g, P::mixBar);
         g.setColour (juce::Colours::yellow.withAlpha (0.6f));
-        g.drawVerticalLine ((int) P::offSeam, 0, (float) layout::pageHeight);
+        g.drawVerticalLine ((int) P::offSeam, 0, (float) art::pageHeight);
     }
     else if (page == "post")
     {
@@ -153,7 +153,7 @@ juce::Image registrationProof (const juce::String& page, const juce::File& art)
     }
     else if (page == "dark")
     {
-        for (const auto& s : layout::cab::slots)
+        for (const auto& s : art::cab::slots)
             box (g, s);
     }
     return ui::Theme::rescaleImage (img, img.getWidth() / 2, img.getHeight() / 2);
@@ -161,7 +161,7 @@ juce::Image registrationProof (const juce::String& page, const juce::File& art)
 
 juce::Image editorMock (const juce::String& page, const juce::File& art)
 {
-    namespace C = layout::chrome;
+    namespace C = art::chrome;
     juce::Image img (juce::Image::RGB, C::width, C::height, true);
     juce::Graphics g (img);
     g.drawImageAt (load (art, "chrome.jpg"), 0, 0);

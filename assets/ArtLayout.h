@@ -1,9 +1,9 @@
 #pragma once
 
-// Where the code places its controls, glows and tints over each picture, in the picture's
-// own pixels. Every drawing routine of the generator takes its positions from here, so the
-// art registers with the pages' design frames.
-namespace qtx::artgen::layout
+// Where the controls, glows and tints sit on each page picture, in the picture's own pixels.
+// The art generator draws from this table and the pages place their controls from it, so the
+// two cannot drift apart.
+namespace qtx::art
 {
 struct Seat { float x, y, size; };
 struct Box { float x1, y1, x2, y2; };
@@ -116,4 +116,4 @@ namespace chrome
     constexpr int width = 3200, height = 1600;
     constexpr float headerBottom = 128, railRight = 192, footerTop = 1376;
 }
-} // namespace qtx::artgen::layout
+} // namespace qtx::art
