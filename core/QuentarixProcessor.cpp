@@ -2,6 +2,7 @@
 
 #include "dsp/ClampFinite.h"
 #include "dsp/FilterDesign.h"
+#include "ui/QuentarixEditor.h"
 
 #include <cmath>
 
@@ -206,7 +207,7 @@ juce::AudioProcessorParameter* QuentarixProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* QuentarixProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuentarixEditor (*this);
 }
 
 void QuentarixProcessor::startCalibration()

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace qtx::test
@@ -26,5 +27,21 @@ WindowManagerAtoms::~WindowManagerAtoms()
 {
     if (display != nullptr)
         XCloseDisplay (static_cast<Display*> (display));
+}
+
+bool giveInputFocus (void* nativeWindow)
+{
+    auto* connection = XOpenDisplay (nullptr);
+    if (connection == nullptr)
+        return false;
+
+    const auto window = (Window) reinterpret_cast<uintptr_t> (nativeWindow);
+    XWindowAttributes attributes {};
+    const bool viewable = XGetWindowAttributes (connection, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    if (viewable)
+        XSetInputFocus (connection, window, RevertToParent, CurrentTime);
+    XSync (connection, False);
+    XCloseDisplay (connection);
+    return viewable;
 }
 } // namespace qtx::test

@@ -19,4 +19,8 @@ public:
 private:
     void* display = nullptr;
 };
+
+/** Without a window manager no one gives a new window the input focus: does what a window
+    manager does when the window is clicked. False while the window is not yet on screen. */
+bool giveInputFocus (void* nativeWindow);
 } // namespace qtx::test

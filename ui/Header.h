@@ -49,6 +49,9 @@ public:
     static constexpr int deleteId = -10002;
     static constexpr int openFolderId = -10003;
 
+    /** Tells the user something went wrong, in the header's dialog slot. */
+    void showWarning (const juce::String& heading, const juce::String& message);
+
     /** The open dialog (name, question or warning), or nullptr. */
     juce::AlertWindow* getDialog() const { return dialog.get(); }
 
@@ -82,7 +85,6 @@ private:
     float scale() const { return (float) getHeight() / 64.0f; }
 
     void showDialog (std::unique_ptr<juce::AlertWindow>, std::function<void (int)> onResult);
-    void showWarning (const juce::String& heading, const juce::String& message);
     void ask (const juce::String& heading, const juce::String& message, const juce::String& yes, std::function<void()> onYes);
     void saveTypedName (const juce::String& typed);
     void saveOrWarn (const juce::String& typed);

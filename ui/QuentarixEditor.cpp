@@ -1,0 +1,240 @@
+#include "ui/QuentarixEditor.h"
+
+#include "ui/DonationPage.h"
+#include "ui/SectionVeil.h"
+#include "ui/Theme.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+using qtx::ui::Page;
+
+constexpr int designWidth = 1600;
+constexpr int numTabs = qtx::ui::TabRail::numTabs;
+
+std::unique_ptr<Page> plainPage (QuentarixProcessor& processor, const Page::DesignFrame& frame, const char* picture, int size)
+{
+    return std::make_unique<Page> (processor, frame, picture, size);
+}
+} // namespace
+
+QuentarixEditor::QuentarixEditor (QuentarixProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      fonts (qtx::ui::Theme::acquireFonts()),
+      header (p),
+      tabRail (p),
+      footer (p, qtx::ui::donationPageUrl)
+{
+    grain.setInterceptsMouseClicks (false, false);
+
+    ampPage = plainPage (p, { 290.0f, 1606.6f, 0.0f, 3872.0f }, BinaryData::page_amp_jpg, BinaryData::page_amp_jpgSize);
+    prePage = plainPage (p, { 230.0f, 1440.0f, -230.0f, 3470.0f }, BinaryData::page_pre_jpg, BinaryData::page_pre_jpgSize);
+    cabPage = plainPage (p, { 0.0f, 1248.0f, 0.0f, 3008.0f }, BinaryData::page_dark_jpg, BinaryData::page_dark_jpgSize);
+    postPage = plainPage (p, { 200.0f, 1720.0f, 136.8f, 4145.6f }, BinaryData::page_post_jpg, BinaryData::page_post_jpgSize);
+    eqPage = plainPage (p, { 0.0f, 1248.0f, 0.0f, 3008.0f }, BinaryData::page_eq_jpg, BinaryData::page_eq_jpgSize);
+    pages = { prePage.get(), ampPage.get(), cabPage.get(), postPage.get(), eqPage.get() };
+
+    addAndMakeVisible (header);
+    addAndMakeVisible (tabRail);
+    addAndMakeVisible (footer);
+    for (auto* page : pages)
+    {
+        page->analyzer = &analyzer;
+        addChildComponent (page);
+    }
+    addAndMakeVisible (grain);
+
+    tabRail.onSelect = [this] (int index) { selectTab (index); };
+    header.onManual = [this] { toggleHelp(); };
+    header.onGrainChanged = [this] (bool on) { setGrainVisible (on); };
+    footer.onDonate = [this] { openDonationPage(); };
+
+    setResizable (true, true);
+    setResizeLimits (1200, 600, 2560, 1280);
+    getConstrainer()->setFixedAspectRatio (2.0);
+    setSize (1600, 800);
+
+    selectTab (processor.selectedTab);
+    startTimer (33);
+}
+
+QuentarixEditor::~QuentarixEditor()
+{
+    stopTimer();
+}
+
+juce::Rectangle<int> QuentarixEditor::scaleRect (float x, float y, float w, float h) const
+{
+    const float s = scale();
+    return { juce::roundToInt (s * x), juce::roundToInt (s * y), juce::roundToInt (s * w), juce::roundToInt (s * h) };
+}
+
+void QuentarixEditor::paint (juce::Graphics& g)
+{
+    qtx::ui::Theme::accent = processor.accentColour;
+    qtx::ui::Theme::accentLight = processor.accentLightColour;
+    g.fillAll (qtx::ui::Theme::background);
+}
+
+void QuentarixEditor::paintOverChildren (juce::Graphics& g)
+{
+    qtx::ui::Theme::accent = processor.accentColour;
+    qtx::ui::Theme::accentLight = processor.accentLightColour;
+
+    if (helpOverlay != nullptr && helpOverlay->isVisible())
+        return;
+
+    if (header.bypassed)
+    {
+        const int top = std::min (getHeight(), header.getBottom());
+        g.setColour (juce::Colour (0x80030201));
+        g.fillRect (0, top, getWidth(), getHeight() - top);
+    }
+    else if (tabRail.isSectionOff (currentTab))
+    {
+        qtx::ui::SectionVeil::paint (g, pages[(size_t) currentTab]->getBounds(), scale(),
+                                     qtx::ui::TabRail::tabLabel (currentTab));
+    }
+}
+
+void QuentarixEditor::resized()
+{
+    header.setBounds (scaleRect (0, 0, designWidth, 64));
+    tabRail.setBounds (scaleRect (0, 64, 96, 624));
+    for (auto* page : pages)
+        page->setBounds (scaleRect (96, 64, 1504, 624));
+
+    const int footerTop = juce::roundToInt (scale() * 688.0f);
+    footer.setBounds (0, footerTop, getWidth(), getHeight() - footerTop);
+    grain.setBounds (getLocalBounds());
+    if (helpOverlay != nullptr)
+        helpOverlay->setBounds (getLocalBounds());
+}
+
+void QuentarixEditor::timerCallback()
+{
+    easeAccent();
+    analyzer.update (processor);
+    tabRail.refreshSectionStates();
+    refreshVeil();
+    header.tick();
+    footer.tick();
+    refreshPages();
+
+    if (++tickCount % 3 == 0)
+        grain.advanceFrame();
+    grain.flicker();
+
+    if (header.bypassed != bypassShown)
+    {
+        bypassShown = header.bypassed;
+        repaint();
+    }
+
+    for (const auto& address : browserOpener.takeFailures())
+        header.showWarning ("Donation page", "Could not open a web browser for " + address + ".");
+}
+
+void QuentarixEditor::easeAccent()
+{
+    const auto* channel = processor.apvts.getRawParameterValue ("channel");
+    const int ch = juce::jlimit (0, 2, (int) std::round (channel->load()));
+    const auto target = qtx::ui::Theme::channelAccent[ch];
+    const auto targetLight = qtx::ui::Theme::channelAccentLight[ch];
+
+    const auto eased = qtx::ui::Theme::easeColour (processor.accentColour, target, 0.25f);
+    const auto easedLight = qtx::ui::Theme::easeColour (processor.accentLightColour, targetLight, 0.25f);
+    const bool moved = eased != processor.accentColour || easedLight != processor.accentLightColour;
+
+    const float distance = std::abs (eased.getFloatRed() - target.getFloatRed())
+                           + std::abs (eased.getFloatGreen() - target.getFloatGreen())
+                           + std::abs (eased.getFloatBlue() - target.getFloatBlue());
+    const bool arrived = distance <= 0.01f;
+    processor.accentColour = arrived ? target : eased;
+    processor.accentLightColour = arrived ? targetLight : easedLight;
+
+    if (! moved)
+        return;
+
+    qtx::ui::Theme::accent = processor.accentColour;
+    qtx::ui::Theme::accentLight = processor.accentLightColour;
+    cabPage->cachedBackground = {}; // its art is drawn in the accent
+    cabPage->repaint();
+    repaint();
+}
+
+void QuentarixEditor::refreshVeil()
+{
+    const bool off = tabRail.isSectionOff (currentTab);
+    if (off == veilShown)
+        return;
+
+    veilShown = off;
+    repaint();
+}
+
+void QuentarixEditor::refreshPages()
+{
+    ampPage->refresh();
+    if (currentTab != 1)
+        pages[(size_t) currentTab]->refresh();
+}
+
+void QuentarixEditor::selectTab (int index)
+{
+    currentTab = juce::jlimit (0, numTabs - 1, index);
+    processor.selectedTab = currentTab;
+    for (int i = 0; i < numTabs; ++i)
+        pages[(size_t) i]->setVisible (i == currentTab);
+    tabRail.selectedTab = currentTab;
+    tabRail.repaint();
+}
+
+void QuentarixEditor::toggleHelp()
+{
+    showHelp (helpOverlay == nullptr || ! helpOverlay->isVisible());
+}
+
+void QuentarixEditor::showHelp (bool show)
+{
+    if (! show)
+    {
+        if (helpOverlay != nullptr && helpOverlay->isVisible())
+        {
+            helpOverlay->setVisible (false);
+            if (focusBeforeHelp != nullptr && focusBeforeHelp->isShowing())
+                focusBeforeHelp->grabKeyboardFocus();
+        }
+        return;
+    }
+
+    if (helpOverlay == nullptr)
+    {
+        helpOverlay = std::make_unique<qtx::ui::HelpOverlay> (qtx::ui::donationPageUrl);
+        helpOverlay->onClose = [this] { showHelp (false); };
+        addChildComponent (*helpOverlay);
+    }
+
+    if (! helpOverlay->isVisible())
+        focusBeforeHelp = juce::Component::getCurrentlyFocusedComponent();
+
+    helpOverlay->setBounds (getLocalBounds());
+    helpOverlay->setVisible (true);
+    helpOverlay->toFront (true);
+    grain.toFront (false);
+    if (helpOverlay->isShowing()) // only a window on screen can hold the keyboard focus
+        helpOverlay->grabKeyboardFocus();
+}
+
+void QuentarixEditor::setGrainVisible (bool on)
+{
+    grain.setVisible (on);
+}
+
+void QuentarixEditor::openDonationPage()
+{
+    if (! browserOpener.open (qtx::ui::donationPageUrl))
+        header.showWarning ("Donation page", "Could not start a web browser for " + juce::String (qtx::ui::donationPageUrl) + ".");
+}
