@@ -1,5 +1,6 @@
 #include "PageTestSupport.h"
 #include "ProcessorTestSupport.h"
+#include "WidgetGestureTable.h"
 #include "WidgetTestSupport.h"
 
 #include "assets/ArtLayout.h"
@@ -218,6 +219,43 @@ TEST_F (EqPageTest, GesturesOutsideEveryBandChangeNothing)
         EXPECT_FLOAT_EQ (bandValue (k), (float) k - 4.5f);
     }
 }
+
+/** A panel of 600 x 300 with columns 60 pixels apart from x 30 and 200 pixels for 24 dB, so the
+    1 kHz thumb stands at (330, 150 - 25 / 3 x dB). */
+WidgetGestureCase fadersCase (std::string name, float startDb, std::function<void (juce::Component&, Pointer&)> act,
+                              int gesturePairs, float expectedDb, int minChangesInside)
+{
+    const auto make = [] (QuentarixProcessor& processor) -> std::unique_ptr<juce::Component>
+    {
+        auto faders = std::make_unique<EqFaders> (processor.apvts);
+        faders->setBounds (0, 0, 600, 300);
+        float columns[numBands];
+        for (int k = 0; k < numBands; ++k)
+            columns[k] = 30.0f + 60.0f * (float) k;
+        faders->setLayout (columns, 50.0f, 250.0f);
+        return faders;
+    };
+    return { std::move (name), "eq1k", startDb, make, std::move (act), gesturePairs, expectedDb, minChangesInside };
+}
+
+const WidgetGestureCase fadersCases[] {
+    fadersCase ("EqFadersDragUpHalfTheTravel", 0.0f,
+                [] (juce::Component&, Pointer& p)
+                {
+                    p.down ({ 330.0f, 150.0f });
+                    p.drag ({ 330.0f, 120.0f });
+                    p.drag ({ 331.0f, 100.0f });
+                    p.up ({ 331.0f, 100.0f });
+                },
+                1, 6.0f, 2),
+    // The first click grabs the thumb where it stands, then the double-click sets 0 dB.
+    fadersCase ("EqFadersDoubleClickReturnsToZero", 3.0f,
+                [] (juce::Component&, Pointer& p) { p.doubleClick ({ 330.0f, 125.0f }); }, 2, 0.0f, 1),
+    fadersCase ("EqFadersWheelNotchUp", 1.0f, [] (juce::Component&, Pointer& p) { p.wheel (0.2f, { 330.0f, 200.0f }); },
+                1, 1.5f, 1),
+};
+
+INSTANTIATE_TEST_SUITE_P (EqFaders, WidgetGestures, ::testing::ValuesIn (fadersCases), widgetGestureCaseName);
 
 /** The page as the editor drives it: a processor playing, an analyzer fed every tick. */
 class EqPageWithSignal : public EqPageTest
