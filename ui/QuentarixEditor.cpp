@@ -3,6 +3,7 @@
 #include "ui/DonationPage.h"
 #include "ui/SectionVeil.h"
 #include "ui/Theme.h"
+#include "ui/pages/EqPage.h"
 
 #include <BinaryData.h>
 
@@ -33,7 +34,7 @@ QuentarixEditor::QuentarixEditor (QuentarixProcessor& p)
     prePage = plainPage (p, { 230.0f, 1440.0f, -230.0f, 3470.0f }, BinaryData::page_pre_jpg, BinaryData::page_pre_jpgSize);
     cabPage = plainPage (p, { 0.0f, 1248.0f, 0.0f, 3008.0f }, BinaryData::page_dark_jpg, BinaryData::page_dark_jpgSize);
     postPage = plainPage (p, { 200.0f, 1720.0f, 136.8f, 4145.6f }, BinaryData::page_post_jpg, BinaryData::page_post_jpgSize);
-    eqPage = plainPage (p, { 0.0f, 1248.0f, 0.0f, 3008.0f }, BinaryData::page_eq_jpg, BinaryData::page_eq_jpgSize);
+    eqPage = std::make_unique<qtx::ui::EqPage> (p);
     pages = { prePage.get(), ampPage.get(), cabPage.get(), postPage.get(), eqPage.get() };
 
     addAndMakeVisible (header);
