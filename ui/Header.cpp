@@ -160,10 +160,15 @@ void Header::paint (juce::Graphics& g)
 {
     Theme::accent = processor.accentColour;
     Theme::accentLight = processor.accentLightColour;
-    Theme::paintPanel (g, *this);
 
-    if (logo.isValid())
-        paintLogoAndTitle (g, scale());
+    // Panel, logo and title change only with the size, the scale and the accent; the film grain
+    // has the window repaint them ten times a second.
+    background.draw (g, getLocalBounds().toFloat(), Theme::accent, 1.0f, [this] (juce::Graphics& ig)
+                     {
+                         Theme::paintPanel (ig, *this);
+                         if (logo.isValid())
+                             paintLogoAndTitle (ig, scale());
+                     });
 }
 
 void Header::paintLogoAndTitle (juce::Graphics& g, float s)
@@ -172,12 +177,12 @@ void Header::paintLogoAndTitle (juce::Graphics& g, float s)
     const float lw = (float) logo.getWidth() * lh / (float) logo.getHeight();
     const juce::Rectangle<float> logoArea (26.0f * s, 20.0f * s, lw, lh);
 
-    logoGlow.drawRadial (g, logoArea.getCentre(), 1.2f * lh, Theme::accent, 0.25f);
+    drawRadialGlow (g, logoArea.getCentre(), 1.2f * lh, Theme::accent, 0.25f);
     Theme::drawTintedImage (g, logo, logoArea, Theme::accentLight);
 
     const float x2 = logoArea.getRight() + 16.0f * s;
-    drawGlowText (g, title, "QUENTARIX-7730H", { x2, 10.0f * s, 300.0f * s, 34.0f * s }, Theme::font (30.0f * s, 1, 0.28f),
-                  Theme::steel, juce::Justification::centredLeft, 6.0f * s);
+    Theme::glowText (g, "QUENTARIX-7730H", { x2, 10.0f * s, 300.0f * s, 34.0f * s }, Theme::font (30.0f * s, 1, 0.28f),
+                     juce::Justification::centredLeft, Theme::steel, Theme::accent, 0.3f, 6.0f * s);
 
     g.setFont (Theme::monoFont (10.5f * s, 0.18f));
     g.setColour (Theme::steel.withAlpha ((juce::uint8) 140));

@@ -112,8 +112,8 @@ private:
     std::atomic<bool> parametersMoved { true };
     std::unique_ptr<juce::AlertWindow> dialog;
     DesktopOpener folderOpener;
-    detail::GlowImageCache logoGlow;
-    CachedGlowText title, presetName;
+    detail::GlowImageCache background;
+    CachedGlowText presetName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
 };
