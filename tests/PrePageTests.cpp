@@ -315,6 +315,50 @@ TEST_F (PrePageTest, RepaintsNothingOnceBothPedalsAreOffAndSettled)
     stomp.up (page.synthSwitch.getLocalBounds().getCentre().toFloat());
 }
 
+/** Collects where a component asks to be repainted, without a window. The component owns it. */
+struct RepaintArea : juce::CachedComponentImage
+{
+    static RepaintArea& installOn (juce::Component& component)
+    {
+        auto* recorder = new RepaintArea();
+        component.setCachedComponentImage (recorder);
+        return *recorder;
+    }
+
+    juce::Rectangle<int> area;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return false; }
+    bool invalidate (const juce::Rectangle<int>& r) override
+    {
+        area = area.isEmpty() ? r : area.getUnion (r);
+        return false;
+    }
+    void releaseResources() override {}
+};
+
+TEST_F (PrePageTest, APedalThatIsOnRepaintsItsOwnSideOnly)
+{
+    const float seam = page.toComponent (L::offStripX, 0.0f).x;
+    struct Case { const char* on; bool synthSide; };
+    for (const auto& c : { Case { "synOn", true }, Case { "cityOn", false } })
+    {
+        SCOPED_TRACE (c.on);
+        setParameter (processor, c.on, 1.0f);
+        tick (ticksToSettle);
+
+        auto& repainted = RepaintArea::installOn (page);
+        tick (3);
+        EXPECT_TRUE (c.synthSide ? repainted.area.getRight() <= seam + 2 : repainted.area.getX() >= seam - 2)
+            << repainted.area.toString();
+        EXPECT_EQ (repainted.area.getHeight(), page.getHeight());
+
+        page.setCachedComponentImage (nullptr);
+        setParameter (processor, c.on, 0.0f);
+        tick (ticksToSettle);
+    }
+}
+
 // After each action and its refresh ticks, what the page's own repaints left on the screen
 // equals a full repaint.
 TEST_F (PrePageTest, PartialRepaintsLeaveNothingStale)

@@ -111,9 +111,9 @@ bool PrePage::smoothToward (float& value, float target, float rise, float fall)
 
 void PrePage::refresh()
 {
-    bool moved = synthSwitch.stepLamp();
-    moved = citySwitch.stepLamp() || moved;
-    moved = syncButton.stepLamp() || moved;
+    bool synthMoved = synthSwitch.stepLamp();
+    synthMoved = syncButton.stepLamp() || synthMoved;
+    bool cityMoved = citySwitch.stepLamp();
 
     const float synthLamp = synthSwitch.lamp;
     const float cityLamp = citySwitch.lamp;
@@ -131,20 +131,30 @@ void PrePage::refresh()
     // The pedals publish these after each block; plain floats, read without a lock.
     const bool synthOn = synthSwitch.on;
     const bool cityOn = citySwitch.on;
-    moved = smoothToward (synthLevel, synthOn ? processor.synth.synthLevel : 0.0f, 0.5f, 0.15f) || moved;
-    moved = smoothToward (stepFlash, synthOn ? processor.synth.stepFlashCopy : 0.0f, 0.8f, 0.3f) || moved;
-    moved = smoothToward (citySweep, cityOn ? processor.city.sweepLamp : 0.0f, 0.6f, 0.15f) || moved;
-    moved = smoothToward (cityHum, cityOn ? processor.city.humLevel : 0.0f, 0.5f, 0.15f) || moved;
-    moved = smoothToward (cityCutoff, cityOn ? processor.city.cutoffDisplay : 0.0f, 0.4f, 0.2f) || moved;
+    synthMoved = smoothToward (synthLevel, synthOn ? processor.synth.synthLevel : 0.0f, 0.5f, 0.15f) || synthMoved;
+    synthMoved = smoothToward (stepFlash, synthOn ? processor.synth.stepFlashCopy : 0.0f, 0.8f, 0.3f) || synthMoved;
+    cityMoved = smoothToward (citySweep, cityOn ? processor.city.sweepLamp : 0.0f, 0.6f, 0.15f) || cityMoved;
+    cityMoved = smoothToward (cityHum, cityOn ? processor.city.humLevel : 0.0f, 0.5f, 0.15f) || cityMoved;
+    cityMoved = smoothToward (cityCutoff, cityOn ? processor.city.cutoffDisplay : 0.0f, 0.4f, 0.2f) || cityMoved;
 
-    if (! synthOn && ! cityOn && ! moved && ! synthSwitch.pressed && ! citySwitch.pressed)
+    // A pedal that is on animates its lights on every tick; a pressed foot switch shows on the page.
+    const bool repaintSynth = synthOn || synthMoved || synthSwitch.pressed;
+    const bool repaintCity = cityOn || cityMoved || citySwitch.pressed;
+    if (! repaintSynth && ! repaintCity)
         return;
 
     if (synthOn || cityOn)
         spinner += 0.13f + 0.1f * random.nextFloat();
 
-    // The word switches and the mix bar follow the lamps; they lie inside the page's repaint.
-    repaint();
+    // Each pedal's lights, glows and controls stay on its own side of the seam, so only the side
+    // that changed is repainted; the word switches and the mix bar lie inside it.
+    const int seam = juce::roundToInt (toComponent (L::offStripX, 0.0f).x);
+    if (repaintSynth && repaintCity)
+        repaint();
+    else if (repaintSynth)
+        repaint (getLocalBounds().withRight (seam + 1));
+    else
+        repaint (getLocalBounds().withLeft (seam - 1));
 }
 
 void PrePage::layoutPage()
@@ -224,13 +234,7 @@ void PrePage::paintPage (juce::Graphics& g)
     const float cityA = dim * citySwitch.lamp;
 
     if (pictures.glow.isValid() && synthA > 0.003f)
-    {
-        const auto colour = Theme::accent.interpolatedWith (Theme::accentLight, 0.2f);
-        const float level = (0.75f + 0.25f * synthLevel) * synthA;
-        juce::Graphics::ScopedSaveState state (g);
-        drawInDevicePixels (g, pictures.glowOrigin, scale);
-        Theme::drawGlowImage (g, pictures.glow, pictures.halo, colour, level);
-    }
+        paintSynthGlow (g, scale, synthA);
 
     if (synthA > 0.01f)
         paintSynthLights (g, synthA);
@@ -248,6 +252,33 @@ void PrePage::paintPage (juce::Graphics& g)
 
     drawPedalLamp (g, synthSwitch, L::synthSwitchX, Theme::accent, dim);
     drawPedalLamp (g, citySwitch, L::citySwitchX, Theme::paper, dim);
+}
+
+// The glow's two layers both scale with its level, so each is tinted once per colour (filling a
+// soft mask with a colour costs milliseconds) and drawn at the level as a plain 1:1 copy.
+void PrePage::paintSynthGlow (juce::Graphics& g, float scale, float synthA)
+{
+    const auto colour = Theme::accent.interpolatedWith (Theme::accentLight, 0.2f);
+    if (! pictures.glowLit.isValid() || colour != pictures.litColour)
+    {
+        const auto tinted = [&] (const juce::Image& glow, const juce::Image& core)
+        {
+            juce::Image image (juce::Image::ARGB, pictures.glow.getWidth(), pictures.glow.getHeight(), true);
+            juce::Graphics tg (image);
+            Theme::drawGlowImage (tg, glow, core, colour, 1.0f);
+            return image;
+        };
+        pictures.glowLit = tinted (pictures.glow, {});
+        pictures.haloLit = tinted ({}, pictures.halo);
+        pictures.litColour = colour;
+    }
+
+    const float level = std::min ((0.75f + 0.25f * synthLevel) * synthA, 1.0f);
+    juce::Graphics::ScopedSaveState state (g);
+    drawInDevicePixels (g, pictures.glowOrigin, scale);
+    g.setOpacity (level);
+    g.drawImageAt (pictures.glowLit, 0, 0);
+    g.drawImageAt (pictures.haloLit, 0, 0);
 }
 
 void PrePage::drawLight (juce::Graphics& g, detail::GlowImageCache& glow, float x, float y, float radiusX,

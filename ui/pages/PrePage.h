@@ -98,6 +98,8 @@ private:
     {
         juce::Image glow, halo;   // the SYNTH glow mask and its bright core, cropped to where they are lit
         juce::Point<int> glowOrigin;
+        juce::Image glowLit, haloLit; // the two in their colours at full strength, drawn at the glow's level
+        juce::Colour litColour;
         juce::Image offStrip;     // the unlit CITY part of the off picture
         int offStripX = 0;
         juce::Point<int> pixelSize;
@@ -107,6 +109,7 @@ private:
     static bool smoothToward (float& value, float target, float rise, float fall);
 
     void updateDevicePictures (float scale);
+    void paintSynthGlow (juce::Graphics&, float scale, float synthA);
     void paintSynthLights (juce::Graphics&, float synthA);
     void paintCityLights (juce::Graphics&, float cityA);
     void drawPedalLamp (juce::Graphics&, const FootSwitch&, float x, juce::Colour, float dim);
