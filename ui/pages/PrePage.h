@@ -19,7 +19,9 @@ namespace qtx::ui
     cutoff), and fades the unlit CITY picture in while CITY is off.
 
     Everything drawn on each paint that is costly is kept at the device's pixel size and copied
-    1:1: the SYNTH glow picture (cropped to where it glows), the unlit CITY strip and each light. */
+    1:1: the SYNTH glow picture (cropped to where it glows, tinted once per colour), the unlit
+    CITY strip and each light. A pedal that is on animates on every tick; the page then
+    repaints that pedal's side only, unless both are on. */
 class PrePage : public Page
 {
 public:
