@@ -48,7 +48,7 @@ namespace pre
     constexpr float synthDialX[] { 184, 413, 648, 885, 1123, 1359 };
     constexpr const char* synthLabels[] { "WAVE", "OCTAVE", "ARP", "PATTERN", "BRAAM", "DRY/WET" };
     constexpr float synthLabelY = 322;
-    constexpr Box syncLatch { 665, 302, 800, 438 };
+    constexpr Box syncLatch { 679, 316, 786, 424 };
     constexpr Slit synthSlits[] { { 545, 614, 12, 61 }, { 941, 665, 12, 61 }, { 1068, 604, 12, 35 },
                                   { 1135, 604, 12, 35 }, { 1242, 678, 12, 69 }, { 843, 598, 82, 10 },
                                   { 409, 738, 52, 10 }, { 468, 782, 26, 9 } };

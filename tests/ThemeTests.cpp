@@ -2,6 +2,7 @@
 
 #include "assets/ArtLayout.h"
 #include "ui/Theme.h"
+#include "ui/pages/PrePage.h"
 
 #include <BinaryData.h>
 
@@ -165,8 +166,9 @@ TEST (ThemeAssets, ArtRegistersWithTheCodesLayout)
         EXPECT_GT (grey (ampGlow, v.x, v.y), 169);
 }
 
-// Where the pages place their controls, typed in by hand in each page's own design coordinates, against
-// the seats the art generator draws them at: a mistyped seat puts a dial beside its picture.
+// Where the pages place their controls, in each page's own design coordinates (from the page's own
+// table where it has one, else typed in by hand), against the seats the art generator draws them
+// at: a mistyped seat puts a dial beside its picture.
 struct ArtFrame
 {
     double top, height, xOffset, width;
@@ -175,6 +177,7 @@ struct ArtFrame
 TEST (ThemeAssets, ArtSeatsMatchThePagesControlPositions)
 {
     namespace L = qtx::art;
+    using P = qtx::ui::PrePage::Layout;
     const ArtFrame amp { 290, 1606.6, 0, 3872 }, pre { 230, 1440, -230, 3470 }, post { 200, 1720, 136.8, 4145.6 },
                       eq { 0, 1248, 0, 3008 }, cab { 0, 624, 0, 1504 };
 
@@ -196,20 +199,21 @@ TEST (ThemeAssets, ArtSeatsMatchThePagesControlPositions)
         { "upper triangle", amp, 947.8, 717.4, L::amp::triangle1[0], L::amp::triangle1[1] },
         { "lower triangle", amp, 1936.9, 1828.1, L::amp::triangle2[4], L::amp::triangle2[5] },
 
-        { "SYNTH WAVE dial", pre, 442, 727, L::pre::synthDialX[0], L::pre::synthDialY },
-        { "SYNTH DRY/WET dial", pre, 1798, 727, L::pre::synthDialX[5], L::pre::synthDialY },
-        { "CITY CUTOFF dial", pre, 2234, 727, L::pre::cityDials[0].x, L::pre::cityDials[0].y },
-        { "CITY OUTPUT dial", pre, 2491, 1222, L::pre::cityDials[5].x, L::pre::cityDials[5].y },
-        { "SYNC latch top left", pre, 1075 - 78, 657 - 78, L::pre::syncLatch.x1, L::pre::syncLatch.y1 },
-        { "SYNTH foot switch", pre, 1107, 1368, L::pre::synthSwitchX, L::pre::switchY },
-        { "CITY foot switch", pre, 3120, 1368, L::pre::citySwitchX, L::pre::switchY },
-        { "SYNTH lamp", pre, 1107, 1273, L::pre::synthLedX, L::pre::ledY },
-        { "SYNTH mode top left", pre, 1367, 1357, L::pre::synthMode.x1, L::pre::synthMode.y1 },
-        { "CITY mode bottom right", pre, 3556, 1514, L::pre::cityMode.x2, L::pre::cityMode.y2 },
-        { "MIX bar top left", pre, 3220, 1266, L::pre::mixBar.x1, L::pre::mixBar.y1 },
-        { "first SYNTH light", pre, 859, 939, L::pre::synthSlits[0].cx, L::pre::synthSlits[0].cy },
-        { "first CITY light", pre, 3122, 670, L::pre::cityBars[0].cx, L::pre::cityBars[0].cy },
-        { "first warm point", pre, 3020, 890, L::pre::cityWarmPoints[0].x, L::pre::cityWarmPoints[0].y },
+        { "SYNTH WAVE dial", pre, P::synthDialX[0], P::synthDialY, L::pre::synthDialX[0], L::pre::synthDialY },
+        { "SYNTH DRY/WET dial", pre, P::synthDialX[5], P::synthDialY, L::pre::synthDialX[5], L::pre::synthDialY },
+        { "CITY CUTOFF dial", pre, P::cityDials[0].x, P::cityDials[0].y, L::pre::cityDials[0].x, L::pre::cityDials[0].y },
+        { "CITY OUTPUT dial", pre, P::cityDials[5].x, P::cityDials[5].y, L::pre::cityDials[5].x, L::pre::cityDials[5].y },
+        { "SYNC latch top left", pre, P::syncCentre.x - P::syncSize / 2, P::syncCentre.y - P::syncSize / 2,
+          L::pre::syncLatch.x1, L::pre::syncLatch.y1 },
+        { "SYNTH foot switch", pre, P::synthSwitchX, P::switchY, L::pre::synthSwitchX, L::pre::switchY },
+        { "CITY foot switch", pre, P::citySwitchX, P::switchY, L::pre::citySwitchX, L::pre::switchY },
+        { "SYNTH lamp", pre, P::synthSwitchX, P::ledY, L::pre::synthLedX, L::pre::ledY },
+        { "SYNTH mode top left", pre, P::synthMode.x1, P::synthMode.y1, L::pre::synthMode.x1, L::pre::synthMode.y1 },
+        { "CITY mode bottom right", pre, P::cityMode.x2, P::cityMode.y2, L::pre::cityMode.x2, L::pre::cityMode.y2 },
+        { "MIX bar top left", pre, P::mixBar.x1, P::mixBar.y1, L::pre::mixBar.x1, L::pre::mixBar.y1 },
+        { "first SYNTH light", pre, P::synthLights[0].x, P::synthLights[0].y, L::pre::synthSlits[0].cx, L::pre::synthSlits[0].cy },
+        { "first CITY light", pre, P::cityLights[0].x, P::cityLights[0].y, L::pre::cityBars[0].cx, L::pre::cityBars[0].cy },
+        { "first warm point", pre, P::warmPoints[0].x, P::warmPoints[0].y, L::pre::cityWarmPoints[0].x, L::pre::cityWarmPoints[0].y },
 
         { "SYNTH rocker", post, 396, 870, L::post::rockerX[0], L::post::rowY[0][0] },
         { "FORMANT main dial", post, 798, 1572, L::post::mainX[0], L::post::rowY[0][5] },
@@ -243,8 +247,8 @@ TEST (ThemeAssets, ArtSeatsMatchThePagesControlPositions)
     struct Size { const char* what; const ArtFrame& frame; double size; float artSize; };
     const Size sizes[] {
         { "amp dial", amp, 152, L::amp::dialSize },           { "big valve height", amp, 125, L::amp::valves[1].height },
-        { "jewel radius", amp, 26, L::amp::jewelRadius },     { "pedal dial", pre, 176, L::pre::dialSize },
-        { "foot switch", pre, 171.6, L::pre::switchDiameter }, { "CITY light width", pre, 150, L::pre::cityBars[0].w },
+        { "jewel radius", amp, 26, L::amp::jewelRadius },     { "pedal dial", pre, P::dialSize, L::pre::dialSize },
+        { "foot switch", pre, P::switchSize, L::pre::switchDiameter }, { "CITY light width", pre, P::cityLights[0].a, L::pre::cityBars[0].w },
         { "MIX dial", post, 76, L::post::mixSize },            { "module dial", post, 126, L::post::mainSize },
         { "shelf dial", eq, 150, L::eq::shelves[0].size },
     };
@@ -395,6 +399,30 @@ TEST (ThemeImages, RescaleHalvesFirstAndLandsOnTheExactSize)
         EXPECT_EQ (out.getHeight(), c.expectH);
     }
     EXPECT_EQ (Theme::rescaleImage (art, 3008, 1248).getPixelData(), art.getPixelData());
+}
+
+TEST (ThemeImages, RescalingIsRepeatableToTheLastPixel)
+{
+    // JUCE's resampler covers the last row and column only partly; they must not blend with
+    // what the memory held before (here a white picture of the same size, just freed), or a
+    // page's edge changes from one rebuild of its cache to the next.
+    const auto art = juce::ImageCache::getFromMemory (BinaryData::pre_off_jpg, BinaryData::pre_off_jpgSize);
+    for (const auto& size : { juce::Point<int> (1504, 624), juce::Point<int> (1000, 415) })
+    {
+        SCOPED_TRACE (size.toString());
+        const auto first = Theme::rescaleImage (art, size.x, size.y);
+        {
+            juce::Image white (juce::Image::RGB, size.x, size.y, false);
+            white.clear (white.getBounds(), juce::Colours::white);
+        }
+        const auto second = Theme::rescaleImage (art, size.x, size.y);
+        int differing = 0;
+        for (int y = 0; y < size.y; ++y)
+            differing += first.getPixelAt (size.x - 1, y) != second.getPixelAt (size.x - 1, y) ? 1 : 0;
+        for (int x = 0; x < size.x; ++x)
+            differing += first.getPixelAt (x, size.y - 1) != second.getPixelAt (x, size.y - 1) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
 }
 
 juce::Image canvas() { return juce::Image (juce::Image::ARGB, 40, 40, true); }

@@ -286,6 +286,26 @@ void drawGlowImage (juce::Graphics& g, const juce::Image& glow, const juce::Imag
     }
 }
 
+namespace
+{
+    // juce::Image::rescaled leaves an RGB result uncleared, and the resampler covers the last
+    // row and column only partly: they blended with whatever the memory held before, so the
+    // same picture came out different from one call to the next. A nearest-neighbour copy
+    // underneath gives those pixels their own colour to blend with.
+    juce::Image resampled (const juce::Image& image, int width, int height)
+    {
+        juce::Image result (image.getFormat(), width, height, true);
+        juce::Graphics g (result);
+        const auto fit = juce::AffineTransform::scale ((float) width / (float) image.getWidth(),
+                                                       (float) height / (float) image.getHeight());
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (image, fit, false);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (image, fit, false);
+        return result;
+    }
+} // namespace
+
 juce::Image rescaleImage (const juce::Image& image, int width, int height)
 {
     const int w = std::max (width, 1);
@@ -296,10 +316,10 @@ juce::Image rescaleImage (const juce::Image& image, int width, int height)
 
     // Halving first keeps large art sharp; one resample of a big picture would alias.
     while (result.getWidth() / 2 >= w && result.getHeight() / 2 >= h)
-        result = result.rescaled (result.getWidth() / 2, result.getHeight() / 2, juce::Graphics::highResamplingQuality);
+        result = resampled (result, result.getWidth() / 2, result.getHeight() / 2);
 
     if (result.getWidth() != w || result.getHeight() != h)
-        result = result.rescaled (w, h, juce::Graphics::highResamplingQuality);
+        result = resampled (result, w, h);
     return result;
 }
 

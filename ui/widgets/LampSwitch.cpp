@@ -40,7 +40,8 @@ void LampSwitch::mouseDown (const juce::MouseEvent&)
 
 void LampSwitch::mouseUp (const juce::MouseEvent& e)
 {
-    if (pressed && releasedInside (*this, e))
+    // A key that takes clicks on part of its bounds only must be released on that part too.
+    if (pressed && releasedInside (*this, e) && hitTest (e.x, e.y))
         toggle();
 
     pressed = false;

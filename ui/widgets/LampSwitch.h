@@ -8,7 +8,7 @@ namespace qtx::ui::detail
 {
 /** What the rocker and the latch key share: a lamp that eases after `on` and repaints as it
     moves, the key drawn in `area` (set by the owner), hover and press flags, and a click (a press,
-    then a release inside the bounds) that asks the parameter for the opposite state. */
+    then a release where the switch takes clicks) that asks the parameter for the opposite state. */
 class LampSwitch : public juce::Component
 {
 public:

@@ -53,6 +53,8 @@ void LatchButton::paint (juce::Graphics& g)
     }
 }
 
+bool LatchButton::hitTest (int x, int y) { return area.contains ((float) x, (float) y); }
+
 // The lamp bar in the upper part of the cap; `energy` is the lamp dimmed by brightness.
 void LatchButton::paintLampBar (juce::Graphics& g, juce::Rectangle<float> cap, float energy)
 {

@@ -17,6 +17,9 @@ public:
     LatchButton (juce::RangedAudioParameter& parameter, juce::String label);
 
     void paint (juce::Graphics&) override;
+    /** Only the key takes clicks: the bounds leave room for the caption and the lamp's glow,
+        which may lie over a neighbouring control. */
+    bool hitTest (int x, int y) override;
 
     std::function<void()> onChange;
     juce::String subLabel { "-1" };
