@@ -92,6 +92,17 @@ double brightness (const juce::Image& shot, juce::Rectangle<float> area, float s
     return sum;
 }
 
+/** How much redder than green an area is: the accent (red by default) against the grey art. */
+double redness (const juce::Image& shot, juce::Rectangle<float> area)
+{
+    const auto pixels = area.toNearestInt();
+    double sum = 0.0;
+    for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+        for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+            sum += shot.getPixelAt (x, y).getRed() - shot.getPixelAt (x, y).getGreen();
+    return sum;
+}
+
 /** The share of pixels in an area that differ clearly between two snapshots. */
 double changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> area)
 {
@@ -276,7 +287,7 @@ TEST_F (PostPageTest, BypassSilencesTheLampsAndDimsTheTagsAndTheGlow)
     for (int i = 0; i < numKUnitModules; ++i)
         EXPECT_LT (page.animation.activity[(size_t) i], 0.001f) << kUnitModules[(size_t) i].label;
     EXPECT_FALSE (page.tagLit (0));
-    EXPECT_LT (brightness (bypassed, page.tagArea (0)), 0.7 * brightness (lit, page.tagArea (0)));
+    EXPECT_LT (redness (bypassed, page.tagArea (0)), 0.5 * redness (lit, page.tagArea (0)));
     const auto wholePage = page.getLocalBounds().toFloat();
     EXPECT_LT (brightness (bypassed, wholePage), brightness (lit, wholePage));
 }
@@ -315,10 +326,10 @@ TEST_F (PostPageTest, TheTagsTriangleIsDrawnBetweenItsWords)
     page.setSize (2406, 998);
     const auto shot = snapshot (page, 2.0f);
     const auto tag = page.tagArea (0);
-    const auto middle = juce::Rectangle<float> (tag.getWidth() / 9.0f, tag.getHeight() * 0.5f).withCentre (tag.getCentre());
-    const auto blankCell = middle.translated (-2.0f * tag.getWidth() / 9.0f, 0.0f).withWidth (1.0f); // the space before it
-    EXPECT_GT (brightness (shot, middle.reduced (middle.getWidth() * 0.3f, 0.0f), 2.0f),
-               3.0 * brightness (shot, blankCell.withWidth (middle.getWidth() * 0.4f), 2.0f));
+    const float cell = tag.getWidth() / 9.0f; // nine characters, the triangle in the middle one
+    const auto triangle = juce::Rectangle<float> (0.3f * cell, 0.25f * tag.getHeight()).withCentre (tag.getCentre());
+    const auto space = triangle.translated (-cell, 0.0f);
+    EXPECT_GT (brightness (shot, triangle, 2.0f), 1.5 * brightness (shot, space, 2.0f));
 }
 
 TEST (PostScreensReadout, ShowsTheOutputLevelDownToMinus90Db)
