@@ -170,6 +170,7 @@ TEST_F (PostPageTest, RepaintsEverythingThatChangesAtBothDisplayScales)
     {
         SCOPED_TRACE ("scale " + juce::String (scale));
         auto& screen = PartialRepaintScreen::installOn (page, scale);
+        screen.flush(); // the whole page, as installing asks for
         const auto ticks = [&] (int n)
         {
             for (int i = 0; i < n; ++i)
@@ -295,6 +296,7 @@ TEST_F (PostPageTest, BypassSilencesTheLampsAndDimsTheTagsAndTheGlow)
 TEST_F (PostPageTest, AModuleSwitchedOnByAPresetLightsItsRockerAndTag)
 {
     auto& screen = PartialRepaintScreen::installOn (page, 1.0f);
+    screen.flush(); // the whole page, as installing asks for
     const int synth = 0;
     ASSERT_TRUE (kUnitPreAmpFlags[synth]);
     auto& rocker = *page.cards[synth].onSwitch;
@@ -303,7 +305,12 @@ TEST_F (PostPageTest, AModuleSwitchedOnByAPresetLightsItsRockerAndTag)
     const auto before = screen.picture().createCopy();
     ASSERT_FALSE (rocker.on);
 
-    processor.presetManager->applyPreset (1); // switches SYNTH on
+    // A preset that differs only in SYNTH's switch: nothing else on the page moves with it.
+    auto state = processor.createStateTree();
+    for (auto param : state)
+        if (param.getProperty ("id") == kUnitParameterStem (synth) + "On")
+            param.setProperty ("value", 1.0f, nullptr);
+    processor.presetManager->applyState (state);
     for (int t = 0; t < 14; ++t)
     {
         page.refresh();
@@ -315,21 +322,23 @@ TEST_F (PostPageTest, AModuleSwitchedOnByAPresetLightsItsRockerAndTag)
     EXPECT_TRUE (page.tagLit (synth));
     // What the screen shows, repainted only where the page asked: rocker and tag both lit.
     EXPECT_GT (brightness (screen.picture(), rockerFace), 1.3 * brightness (before, rockerFace));
-    EXPECT_GT (brightness (screen.picture(), tag), 1.3 * brightness (before, tag));
+    EXPECT_GT (redness (screen.picture(), tag), 2.0 * redness (before, tag));
     EXPECT_TRUE (screen.staleArea().isEmpty());
 }
 
 TEST_F (PostPageTest, TheTagsTriangleIsDrawnBetweenItsWords)
 {
-    // Share Tech Mono has no glyph for U+25B8; the middle cell holds a drawn triangle instead of a box.
+    // Share Tech Mono has no glyph for U+25B8, and JUCE would draw a hollow box in its place: the
+    // middle cell must hold a solid shape.
     setParameter (processor, kUnitParameterStem (0) + "On", 1.0f);
     page.setSize (2406, 998);
     const auto shot = snapshot (page, 2.0f);
     const auto tag = page.tagArea (0);
     const float cell = tag.getWidth() / 9.0f; // nine characters, the triangle in the middle one
-    const auto triangle = juce::Rectangle<float> (0.3f * cell, 0.25f * tag.getHeight()).withCentre (tag.getCentre());
-    const auto space = triangle.translated (-cell, 0.0f);
-    EXPECT_GT (brightness (shot, triangle, 2.0f), 1.5 * brightness (shot, space, 2.0f));
+    const float textHeight = 8.5f * tag.getWidth() / 58.0f;
+    const auto heart = juce::Rectangle<float> (0.12f * textHeight, 0.12f * textHeight)
+                           .withCentre (tag.getCentre().translated (-0.05f * textHeight, -0.05f * textHeight));
+    EXPECT_GT (brightness (shot, heart, 2.0f), 2.0 * brightness (shot, heart.translated (-cell, 0.0f), 2.0f));
 }
 
 TEST (PostScreensReadout, ShowsTheOutputLevelDownToMinus90Db)
