@@ -228,19 +228,24 @@ void PostPage::paintPageGlow (juce::Graphics& g)
     if (! glowMask.isValid())
         return;
 
-    // Built at the device's pixel size and drawn 1:1: a page-sized mask resampled on every paint costs far more.
+    // The masks are rescaled to the device's pixels once per size, and lit once per colour:
+    // a mask filled with a colour on every paint turns into an edge table per pixel row.
     const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
     const auto size = detail::devicePixelSize (*this, scale);
     if (! glowScaled.isValid() || glowScaled.getBounds().getBottomRight() != size)
     {
         glowScaled = Theme::rescaleImage (glowMask, size.x, size.y);
         glowSoft = Theme::makeGlow (glowScaled);
+        pageGlow.forget();
     }
 
-    juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) size.x, (float) getHeight() / (float) size.y));
-    Theme::drawGlowImage (g, glowScaled, glowSoft, Theme::accent.interpolatedWith (Theme::accentLight, 0.2f),
-                          bypassShown ? 0.35f : 0.9f);
+    const auto colour = Theme::accent.interpolatedWith (Theme::accentLight, 0.2f);
+    const float level = bypassShown ? 0.35f : 0.9f;
+    pageGlow.draw (g, getLocalBounds().toFloat(), colour.withMultipliedAlpha (level), 1.0f, [&] (juce::Graphics& lit)
+    {
+        lit.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) size.x, (float) getHeight() / (float) size.y));
+        Theme::drawGlowImage (lit, glowScaled, glowSoft, colour, level);
+    });
 }
 
 void PostPage::drawLamp (juce::Graphics& g, juce::Rectangle<float> lamp, float v, float baseAlpha,

@@ -69,7 +69,8 @@ private:
     void drawPreAmpTag (juce::Graphics&, int module) const;
 
     PostScreens screens;
-    juce::Image glowMask, glowScaled, glowSoft; // the glows at the device's pixel size, built on first paint
+    juce::Image glowMask, glowScaled, glowSoft; // the masks at the device's pixel size, built on first paint
+    detail::GlowImageCache pageGlow;             // the masks lit in the glow's colour
     std::array<float, 4 * 5 + 4> shownLamps {};  // the lamp values last repainted
     bool bypassShown = false;
 };
