@@ -1,5 +1,6 @@
 #include "core/QuentarixProcessor.h"
 
+#include "core/KUnitRouting.h"
 #include "dsp/ClampFinite.h"
 
 #include <cmath>
@@ -17,13 +18,6 @@ float fractionOfTen (float knob)
 {
     return qtx::clampFinite (knob * 0.1f, 0.0f, 1.0f);
 }
-
-/** True sends a module to the section in front of the amplifier; the rest run after the EQ. */
-constexpr std::array<bool, qtx::numKUnitModules> kUnitPreAmpFlags {
-    true,  true,  false, true,  false, true,  false, false, false, false,
-    false, true,  false, false, false, false, false, false, false, false,
-};
-
 } // namespace
 
 qtx::AmpSettings QuentarixProcessor::makeAmpSettings() const
@@ -95,8 +89,8 @@ void QuentarixProcessor::updateKUnitSettings()
                                                 value (params.kAmount[i]) };
         const qtx::KUnitModuleSettings idle { false, record.mix, record.amount };
 
-        preAmp.modules[i] = kUnitPreAmpFlags[i] ? record : idle;
-        post.modules[i] = kUnitPreAmpFlags[i] ? idle : record;
+        preAmp.modules[i] = qtx::kUnitPreAmpFlags[i] ? record : idle;
+        post.modules[i] = qtx::kUnitPreAmpFlags[i] ? idle : record;
     }
 
     postSection.setParameters (post);
