@@ -112,6 +112,7 @@ PartialRepaintScreen& PartialRepaintScreen::installOn (juce::Component& componen
     component.setVisible (true); // hidden components ignore repaint
     auto* screen = new PartialRepaintScreen (component, scale);
     component.setCachedComponentImage (screen);
+    screen->dirty.clear(); // installing asks for a whole repaint, which would hide the first action
     return *screen;
 }
 

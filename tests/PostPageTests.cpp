@@ -170,7 +170,6 @@ TEST_F (PostPageTest, RepaintsEverythingThatChangesAtBothDisplayScales)
     {
         SCOPED_TRACE ("scale " + juce::String (scale));
         auto& screen = PartialRepaintScreen::installOn (page, scale);
-        screen.flush(); // the whole page, as installing asks for
         const auto ticks = [&] (int n)
         {
             for (int i = 0; i < n; ++i)
@@ -296,7 +295,6 @@ TEST_F (PostPageTest, BypassSilencesTheLampsAndDimsTheTagsAndTheGlow)
 TEST_F (PostPageTest, AModuleSwitchedOnByAPresetLightsItsRockerAndTag)
 {
     auto& screen = PartialRepaintScreen::installOn (page, 1.0f);
-    screen.flush(); // the whole page, as installing asks for
     const int synth = 0;
     ASSERT_TRUE (kUnitPreAmpFlags[synth]);
     auto& rocker = *page.cards[synth].onSwitch;

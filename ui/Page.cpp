@@ -59,6 +59,20 @@ void Page::resized()
     layoutPage();
 }
 
+void Page::repaintWithOverhangs (juce::Rectangle<int> area)
+{
+    repaint (area);
+    for (auto* child : getChildren())
+    {
+        if (! child->isVisible() || ! child->isPaintingUnclipped() || child->getBounds().intersects (area))
+            continue;
+        // Shadows and glows reach at most a quarter of the child's size past its edges.
+        const int overhang = std::min (child->getWidth(), child->getHeight()) / 4 + 2;
+        if (child->getBounds().expanded (overhang).intersects (area))
+            child->repaint();
+    }
+}
+
 float Page::horizontalScale() const
 {
     return (float) getWidth() / frame.width;

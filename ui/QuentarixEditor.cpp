@@ -4,6 +4,7 @@
 #include "ui/SectionVeil.h"
 #include "ui/Theme.h"
 #include "ui/pages/EqPage.h"
+#include "ui/pages/PostPage.h"
 #include "ui/pages/PrePage.h"
 
 #include <BinaryData.h>
@@ -34,7 +35,7 @@ QuentarixEditor::QuentarixEditor (QuentarixProcessor& p)
     ampPage = plainPage (p, { 290.0f, 1606.6f, 0.0f, 3872.0f }, BinaryData::page_amp_jpg, BinaryData::page_amp_jpgSize);
     prePage = std::make_unique<qtx::ui::PrePage> (p);
     cabPage = plainPage (p, { 0.0f, 1248.0f, 0.0f, 3008.0f }, BinaryData::page_dark_jpg, BinaryData::page_dark_jpgSize);
-    postPage = plainPage (p, { 200.0f, 1720.0f, 136.8f, 4145.6f }, BinaryData::page_post_jpg, BinaryData::page_post_jpgSize);
+    postPage = std::make_unique<qtx::ui::PostPage> (p);
     eqPage = std::make_unique<qtx::ui::EqPage> (p);
     pages = { prePage.get(), ampPage.get(), cabPage.get(), postPage.get(), eqPage.get() };
 

@@ -67,10 +67,10 @@ void PostPage::setModuleGlow (int module, bool on)
     card.mainDial.setGlowLevel (level);
     // The dials' pictures and glows reach a little past their bounds, which is all they repaint.
     for (auto* dial : { &card.mixDial, &card.mainDial })
-        repaint (dial->getBounds().expanded (dial->getWidth() / 8 + 2));
+        repaintWithOverhangs (dial->getBounds().expanded (dial->getWidth() / 8 + 2));
 
     if (kUnitPreAmpFlags[(size_t) module])
-        repaint (tagArea (module).getSmallestIntegerContainer().expanded (1));
+        repaintWithOverhangs (tagArea (module).getSmallestIntegerContainer().expanded (1));
 }
 
 juce::Rectangle<float> PostPage::tagArea (int module) const
@@ -115,7 +115,7 @@ void PostPage::refresh()
     {
         auto& rocker = *cards[(size_t) i].onSwitch;
         if (rocker.stepLamp())
-            repaint (rockerReach (i));
+            repaintWithOverhangs (rockerReach (i));
         running[(size_t) i] = rocker.on && ! bypassed;
     }
 
@@ -187,7 +187,7 @@ void PostPage::repaintModuleLamps()
         if (std::abs (value - shownLamps[slot]) < lampChange)
             return;
         shownLamps[slot] = value;
-        repaint (lampReach (lamp).getSmallestIntegerContainer());
+        repaintWithOverhangs (lampReach (lamp).getSmallestIntegerContainer());
     };
 
     for (int k = 0; k < L::numSections; ++k)
