@@ -1,6 +1,7 @@
 #include "PageTestSupport.h"
 #include "ProcessorTestSupport.h"
 #include "TestFiles.h"
+#include "WidgetGestureTable.h"
 #include "WidgetTestSupport.h"
 
 #include "assets/ArtLayout.h"
@@ -105,7 +106,8 @@ TEST_F (CabPageTest, RepaintsEverythingThatChanges)
         const std::pair<const char*, std::function<void()>> actions[] {
             { "scan line", [] {} },
             { "mode switch to IR", [&] { click (slotA.modeSwitch, rightHalfOf (slotA.modeSwitch)); } },
-            { "IR speaker change, then the rebuild", [&] { click (slotA.speakerSelector, rightHalfOf (slotA.speakerSelector)); page.refresh(); processor.syncCabinetSettings(); } },
+            { "speaker in IR mode", [&] { click (slotA.speakerSelector, rightHalfOf (slotA.speakerSelector)); } },
+            { "impulse rebuilt", [&] { processor.syncCabinetSettings(); } }, // the processor's timer
             { "mode switch to SIM", [&] { click (slotA.modeSwitch, { 2.0f, 2.0f }); } },
             { "speaker", [&] { click (slotA.speakerSelector, rightHalfOf (slotA.speakerSelector)); } },
             { "enclosure", [&] { click (slotA.cabinetSelector, rightHalfOf (slotA.cabinetSelector)); } },
@@ -176,14 +178,16 @@ TEST_F (CabPageTest, IrViewChangesInTheSameRefreshAsTheImpulse)
     EXPECT_TRUE (changed) << "the new impulse was not drawn";
 }
 
-// A drag is one host gesture on one parameter; a press already moves the microphone.
-TEST_F (CabPageTest, DraggingInTheViewsPlacesTheMicrophone)
+// The front view maps the distance from the target cone's centre to the position (the inner 11 %
+// of its radius is the cap, 89 % and beyond the edge); the side view maps the pointer to the ruler
+// (1 cm at the grille, 30 cm at design x 468). A press already moves the microphone.
+TEST_F (CabPageTest, MicrophoneFollowsThePointerInTheViews)
 {
     const auto cone = slotA.targetConeRect();
     const float radius = cone.getWidth() / 2.0f;
     const auto onCone = [cone, radius] (float share) { return cone.getCentre().translated (share * radius, 0.0f); };
 
-    // Side view of the 4x12: the grille is at design x 592.4, the ruler's 30 cm end at design x 468.
+    // Side view of the 4x12: the grille is at design x 592.4.
     const float grille = 592.4f, farEnd = 468.0f, y = 200.0f;
     const auto atCm = [=] (float cm) { return juce::Point<float> (grille + (farEnd - grille) * cm / 30.0f, y); };
 
@@ -203,9 +207,7 @@ TEST_F (CabPageTest, DraggingInTheViewsPlacesTheMicrophone)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        GestureRecorder recorder (processor, c.parameter);
         Pointer pointer (slotA);
-
         for (size_t i = 0; i < c.pointsAndValues.size(); ++i)
         {
             const auto [point, value] = c.pointsAndValues[i];
@@ -213,13 +215,38 @@ TEST_F (CabPageTest, DraggingInTheViewsPlacesTheMicrophone)
             EXPECT_NEAR (getParameter (processor, c.parameter), value, 0.051f) << "step " << i;
         }
         pointer.up (c.pointsAndValues.back().first);
-
-        EXPECT_EQ (recorder.begins, 1);
-        EXPECT_EQ (recorder.ends, 1);
-        EXPECT_EQ (recorder.changesOutside, 0);
-        EXPECT_FALSE (recorder.gestureOpen);
     }
 }
+
+// A drag in either view is one host gesture on its own parameter.
+std::unique_ptr<juce::Component> cabSlotA (QuentarixProcessor& processor)
+{
+    auto slot = std::make_unique<CabSlot> (processor, 0);
+    slot->setSize (720, 600);
+    return slot;
+}
+
+void dragThrough (Pointer& pointer, std::initializer_list<juce::Point<float>> points)
+{
+    pointer.down (*points.begin());
+    for (auto p = points.begin() + 1; p != points.end(); ++p)
+        pointer.drag (*p);
+    pointer.up (*(points.end() - 1));
+}
+
+const WidgetGestureCase cabSlotCases[] {
+    { "CabFrontViewDragToTheConeEdge", "micPos", 38.0f, cabSlotA,
+      [] (juce::Component& w, Pointer& p)
+      {
+          const auto cone = static_cast<CabSlot&> (w).targetConeRect();
+          dragThrough (p, { cone.getCentre(), cone.getCentre().translated (cone.getWidth() / 4.0f, 0.0f), { cone.getRight(), cone.getCentreY() } });
+      },
+      1, 100.0f, 3 },
+    { "CabSideViewDragToThirtyCentimetres", "micDist", 8.0f, cabSlotA,
+      [] (juce::Component&, Pointer& p) { dragThrough (p, { { 592.4f, 200.0f }, { 530.0f, 200.0f }, { 468.0f, 200.0f } }); },
+      1, 100.0f, 3 },
+};
+INSTANTIATE_TEST_SUITE_P (CabSlotViews, WidgetGestures, ::testing::ValuesIn (cabSlotCases), widgetGestureCaseName);
 
 TEST_F (CabPageTest, ViewsIgnoreTheMouseInIrModeAndOnAnInactiveSlot)
 {

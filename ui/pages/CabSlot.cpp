@@ -164,6 +164,7 @@ void CabSlot::refresh()
     const float active = isSlotActive() ? 1.0f : 0.0f;
     const unsigned int impulseVersion = cabinet.impulseVersion.load (std::memory_order_acquire);
 
+    const auto previousBand = scanBandPixels();
     scanPhase += scanStep;
     if (scanPhase > scanEnd)
         scanPhase = scanStart;
@@ -192,7 +193,8 @@ void CabSlot::refresh()
     }
     else if (active > 0.0f && mode == 0)
     {
-        repaint (frontViewArea().getSmallestIntegerContainer());
+        // Only the scan band moved: a front view repainted whole costs ten times as much.
+        repaint (previousBand.getUnion (scanBandPixels()));
     }
 }
 
@@ -262,6 +264,20 @@ juce::Rectangle<float> CabSlot::cabinetFrontRect() const
     }
     const float yShift = shape.rows == 2 ? 0.0f : 0.08f * 316.0f * s;
     return { 20.0f * s + 210.0f * s - w / 2.0f, 64.0f * s + 158.0f * s + yShift - h / 2.0f, w, h };
+}
+
+juce::Rectangle<float> CabSlot::scanBandArea() const
+{
+    const float s = scale();
+    const auto baffle = baffleOf (cabinetFrontRect());
+    const float y = baffle.getY() + baffle.getHeight() * scanPhase;
+    return { baffle.getX(), y - 30.0f * s, baffle.getWidth(), 32.0f * s };
+}
+
+juce::Rectangle<int> CabSlot::scanBandPixels() const
+{
+    // The band is drawn clipped to the baffle's whole pixels.
+    return scanBandArea().getSmallestIntegerContainer().getIntersection (baffleOf (cabinetFrontRect()).toNearestInt());
 }
 
 juce::Rectangle<float> CabSlot::targetConeRect() const
@@ -590,12 +606,12 @@ void CabSlot::drawCabinetFront (juce::Graphics& g, juce::Rectangle<float> area)
 
         if (isSlotActive())
         {
-            const float y = baffle.getY() + baffle.getHeight() * scanPhase;
-            juce::ColourGradient band (juce::Colours::transparentBlack, 0.0f, y - 30.0f * s,
-                                       juce::Colours::transparentBlack, 0.0f, y + 2.0f * s, false);
-            band.addColour (0.9, Theme::accent.withAlpha ((juce::uint8) 31));
-            g.setGradientFill (band);
-            g.fillRect (juce::Rectangle<float> (baffle.getX(), y - 30.0f * s, baffle.getWidth(), 32.0f * s));
+            const auto band = scanBandArea();
+            juce::ColourGradient fill (juce::Colours::transparentBlack, 0.0f, band.getY(),
+                                       juce::Colours::transparentBlack, 0.0f, band.getBottom(), false);
+            fill.addColour (0.9, Theme::accent.withAlpha ((juce::uint8) 31));
+            g.setGradientFill (fill);
+            g.fillRect (band);
         }
     }
 

@@ -59,6 +59,10 @@ public:
     juce::Rectangle<float> frontViewArea() const;
     juce::Rectangle<float> sideViewArea() const;
     juce::Rectangle<float> cabinetFrontRect() const;
+    /** The scan line's band in the front view (drawn only inside the baffle). */
+    juce::Rectangle<float> scanBandArea() const;
+    /** The pixels the band takes: what its move repaints. */
+    juce::Rectangle<int> scanBandPixels() const;
     /** The cone the microphone points at: the top right one. */
     juce::Rectangle<float> targetConeRect() const;
 
