@@ -494,6 +494,7 @@ void CabinetSlot::rebuild()
         displaySampleRate = impulseRate;
         displayLength = impulse.getNumSamples();
     }
+    impulseVersion.fetch_add (1, std::memory_order_release);
 
     releaseRetired();
     mailbox.post (std::make_unique<PartitionedConvolution> (atProcessingRate (impulse, impulseRate, sampleRate)));

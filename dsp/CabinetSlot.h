@@ -96,6 +96,8 @@ public:
     juce::AudioBuffer<float> displayImpulse;
     double displaySampleRate = 48000.0;
     int displayLength = 0;
+    /** Counts the impulses built, so a view can tell when the one it shows was replaced. */
+    std::atomic<unsigned int> impulseVersion { 0 };
 
 private:
     void loadPendingImpulse() noexcept;

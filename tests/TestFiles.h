@@ -91,6 +91,24 @@ inline const char* const endlessEntityXml
 inline const char* const selfReferringEntityXml
     = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE x [<!ENTITY a \"&&a;\">]><QUENTARIXSTATE presetName=\"&a;\"/>";
 
+/** Writes the buffer as a 24-bit WAV file; true on success. */
+inline bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate = 48000.0)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) samples.getNumChannels(), 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+}
+
 /** Writes a decaying-noise impulse as a 24-bit WAV file; true on success. */
 inline bool writeImpulseWav (const juce::File& file, int numSamples, int numChannels = 1, double sampleRate = 48000.0)
 {
@@ -101,18 +119,7 @@ inline bool writeImpulseWav (const juce::File& file, int numSamples, int numChan
         for (int i = 0; i < numSamples; ++i)
             impulse.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-0.01f * (float) i));
 
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (impulse, 0, numSamples);
+    return writeWavFile (file, impulse, sampleRate);
 }
 
 } // namespace qtx::test
