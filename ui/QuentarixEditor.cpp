@@ -3,6 +3,7 @@
 #include "ui/DonationPage.h"
 #include "ui/SectionVeil.h"
 #include "ui/Theme.h"
+#include "ui/pages/CabPage.h"
 #include "ui/pages/EqPage.h"
 #include "ui/pages/PostPage.h"
 #include "ui/pages/PrePage.h"
@@ -34,7 +35,7 @@ QuentarixEditor::QuentarixEditor (QuentarixProcessor& p)
 
     ampPage = plainPage (p, { 290.0f, 1606.6f, 0.0f, 3872.0f }, BinaryData::page_amp_jpg, BinaryData::page_amp_jpgSize);
     prePage = std::make_unique<qtx::ui::PrePage> (p);
-    cabPage = plainPage (p, { 0.0f, 1248.0f, 0.0f, 3008.0f }, BinaryData::page_dark_jpg, BinaryData::page_dark_jpgSize);
+    cabPage = std::make_unique<qtx::ui::CabPage> (p);
     postPage = std::make_unique<qtx::ui::PostPage> (p);
     eqPage = std::make_unique<qtx::ui::EqPage> (p);
     pages = { prePage.get(), ampPage.get(), cabPage.get(), postPage.get(), eqPage.get() };
