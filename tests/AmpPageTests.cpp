@@ -64,6 +64,13 @@ protected:
         page.setSize (1504, 624);
     }
 
+    // Painting copies the processor's accent into the theme, which every widget shares.
+    ~AmpPageTest() override
+    {
+        ui::Theme::accent = savedAccent;
+        ui::Theme::accentLight = savedAccentLight;
+    }
+
     void tick()
     {
         const int channel = juce::jlimit (0, 2, juce::roundToInt (getParameter (processor, "channel")));
@@ -113,6 +120,7 @@ protected:
         return { meterX * u, (L::meterBottom - ((float) segment + 0.5f) * pitch) * u };
     }
 
+    const juce::Colour savedAccent = ui::Theme::accent, savedAccentLight = ui::Theme::accentLight;
     QuentarixProcessor processor;
     std::shared_ptr<void> fonts = ui::Theme::acquireFonts();
     AmpPage page { processor };

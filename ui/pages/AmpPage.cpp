@@ -394,6 +394,7 @@ void AmpPage::layoutPage()
 
     glowScaled = {};
     glowHalo = {};
+    headGlow = {};
     glowScale = 0.0f;
 }
 
@@ -405,10 +406,27 @@ void AmpPage::updateGlowImages (float scale)
 
     // The lit part of the mask, rescaled once to the device pixels it covers.
     const float k = scale * (float) getWidth() / (float) std::max (1, glowMask.getWidth());
-    const auto device = (glowMaskBounds.toFloat() * k).getSmallestIntegerContainer();
-    glowScaled = Theme::rescaleImage (glowMask.getClippedImage (glowMaskBounds), device.getWidth(), device.getHeight());
+    glowDevice = (glowMaskBounds.toFloat() * k).getSmallestIntegerContainer();
+    glowScaled = Theme::rescaleImage (glowMask.getClippedImage (glowMaskBounds), glowDevice.getWidth(), glowDevice.getHeight());
     glowHalo = Theme::makeGlow (glowScaled);
     glowScale = scale;
+    headGlow = {};
+}
+
+void AmpPage::drawHeadGlow (juce::Graphics& g, float scale, juce::Colour colour, float level)
+{
+    if (! headGlow.isValid() || level != headGlowLevel || colour != headGlowColour)
+    {
+        headGlow = Theme::renderGlowImage (glowScaled, glowHalo, colour, level);
+        headGlowLevel = level;
+        headGlowColour = colour;
+    }
+    if (! headGlow.isValid())
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
+    g.drawImageAt (headGlow, glowDevice.getX(), glowDevice.getY());
 }
 
 void AmpPage::paintPage (juce::Graphics& g)
@@ -420,13 +438,7 @@ void AmpPage::paintPage (juce::Graphics& g)
     const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
     updateGlowImages (scale);
 
-    {
-        const float k = scale * (float) getWidth() / (float) glowMask.getWidth();
-        const auto device = (glowMaskBounds.toFloat() * k).getSmallestIntegerContainer();
-        juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (juce::AffineTransform::translation ((float) device.getX(), (float) device.getY()).scaled (1.0f / scale));
-        Theme::drawGlowImage (g, glowScaled, glowHalo, Theme::accent.interpolatedWith (Theme::accentLight, 0.25f), look.headGlow);
-    }
+    drawHeadGlow (g, scale, Theme::accent.interpolatedWith (Theme::accentLight, 0.25f), look.headGlow);
 
     for (size_t i = 0; i < std::size (L::valves); ++i)
     {

@@ -114,6 +114,9 @@ private:
     void updatePowerBrightness();
     void updateAutoProgress();
     void updateGlowImages (float scale);
+    /** The head's glow picture: rebuilt per pixel when its level or colour moved (JUCE's soft-mask
+        fill costs milliseconds), then copied 1:1. */
+    void drawHeadGlow (juce::Graphics& g, float scale, juce::Colour colour, float level);
 
     float pageUnit() const;
     juce::Rectangle<float> pageUnitRect (float cx, float cy, float w, float h) const;
@@ -126,8 +129,12 @@ private:
 
     const juce::Image glowMask;
     juce::Rectangle<int> glowMaskBounds; // where the mask is not empty, in picture pixels
-    juce::Image glowScaled, glowHalo;    // at the device's pixel size
+    juce::Image glowScaled, glowHalo;    // the lit part, at the device's pixel size
+    juce::Rectangle<int> glowDevice;     // where that lies, in device pixels
     float glowScale = 0.0f;
+    juce::Image headGlow;                // both layers at the current level and colour, copied 1:1
+    float headGlowLevel = 0.0f;
+    juce::Colour headGlowColour;
     std::array<detail::GlowImageCache, 5> valveGlows, valveCores;
     detail::GlowImageCache stripGlow, jewelGlow;
 
