@@ -12,25 +12,45 @@ using qtx::bench::PaintRig;
 constexpr double rate = 48000.0;
 constexpr int samplesPerTick = 1584; // 33 ms
 
-/** The page at its size in a window of the given width, its processor prepared, a riff ready. */
+/** What the processor publishes for the editor after one 33 ms tick of audio. */
+struct Levels
+{
+    float input, output, ampOutput, lowBand, limiterReduction;
+    int attacks;
+};
+
+/** The page at its size in a window of the given width, with the levels a riff leaves in the
+    processor tick by tick, recorded once so the benchmarks time the page and not the audio. */
 struct AmpPageRig
 {
     explicit AmpPageRig (int windowWidth)
     {
-        rig.processor.prepareToPlay (rate, 512);
+        auto& processor = rig.processor;
+        processor.prepareToPlay (rate, 512);
+        const auto riff = qtx::test::pluckedRiff (rate, (int) (4.0 * rate));
+        for (size_t pos = 0; pos + samplesPerTick <= riff.size(); pos += samplesPerTick)
+        {
+            qtx::test::processInBlocks (processor, { riff.begin() + (long) pos, riff.begin() + (long) (pos + samplesPerTick) }, { 512 });
+            ticks.push_back ({ processor.inputLevel.load(), processor.outputLevel.load(), processor.ampOutputLevel.load(),
+                               processor.lowBandLevel.load(), processor.limiterReductionDb.load(), processor.attackCount.load() });
+        }
+
         const float s = (float) windowWidth / 1600.0f;
         page.setSize (juce::roundToInt (1504 * s), juce::roundToInt (624 * s));
         page.setVisible (true);
     }
 
-    /** 33 ms of the riff through the processor, wrapping round. */
+    /** The next tick's levels, as the audio thread would have left them, wrapping round. */
     void playTick()
     {
-        if (position + samplesPerTick > riff.size())
-            position = 0;
-        qtx::test::processInBlocks (rig.processor, { riff.begin() + (long) position, riff.begin() + (long) (position + samplesPerTick) },
-                                    { 512 });
-        position += samplesPerTick;
+        const auto& t = ticks[next++ % ticks.size()];
+        auto& processor = rig.processor;
+        processor.inputLevel = t.input;
+        processor.outputLevel = t.output;
+        processor.ampOutputLevel = t.ampOutput;
+        processor.lowBandLevel = t.lowBand;
+        processor.limiterReductionDb = t.limiterReduction;
+        processor.attackCount = t.attacks + (int) (next / ticks.size()) * 1000; // every lap plays new attacks
     }
 
     void paint (juce::Image& image, const juce::RectangleList<int>& region)
@@ -42,8 +62,8 @@ struct AmpPageRig
 
     PaintRig rig;
     qtx::ui::AmpPage page { rig.processor };
-    std::vector<float> riff = qtx::test::pluckedRiff (rate, (int) (4.0 * rate));
-    size_t position = 0;
+    std::vector<Levels> ticks;
+    size_t next = 0;
 };
 
 /** Collects the page's repaint requests instead of a window. */
@@ -78,15 +98,13 @@ void ampPagePaint (benchmark::State& state)
     }
 }
 
-/** One editor tick's refresh with a riff playing (the audio is not timed). */
+/** One editor tick's refresh with a riff playing. */
 void ampPageRefresh (benchmark::State& state)
 {
     AmpPageRig amp ((int) state.range (0));
     for (auto _ : state)
     {
-        state.PauseTiming();
         amp.playTick();
-        state.ResumeTiming();
         amp.page.refresh();
     }
 }
@@ -103,10 +121,8 @@ void ampPageTick (benchmark::State& state)
 
     for (auto _ : state)
     {
-        state.PauseTiming();
         amp.playTick();
         dirty->region.clear();
-        state.ResumeTiming();
         amp.page.refresh();
         amp.paint (image, dirty->region);
         benchmark::DoNotOptimize (image.getPixelData());
