@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/ArtLayout.h"
+#include "ui/pages/AmpPage.h"
 #include "ui/Theme.h"
 #include "ui/pages/PrePage.h"
 
@@ -178,26 +179,29 @@ TEST (ThemeAssets, ArtSeatsMatchThePagesControlPositions)
 {
     namespace L = qtx::art;
     using P = qtx::ui::PrePage::Layout;
-    const ArtFrame amp { 290, 1606.6, 0, 3872 }, pre { 230, 1440, -230, 3470 }, post { 200, 1720, 136.8, 4145.6 },
+    namespace A = qtx::ui::ampLayout;
+    const ArtFrame amp { A::frame.top, A::frame.height, A::frame.xOffset, A::frame.width }, pre { 230, 1440, -230, 3470 }, post { 200, 1720, 136.8, 4145.6 },
                       eq { 0, 1248, 0, 3008 }, cab { 0, 624, 0, 1504 };
 
     struct Point { const char* what; const ArtFrame& frame; double x, y; float artX, artY; };
     const Point points[] {
-        { "GAIN dial", amp, 1251.1, 1248, L::amp::dialX[0], L::amp::dialY },
-        { "LOW MID dial", amp, 1760.7, 1248, L::amp::dialX[2], L::amp::dialY },
-        { "MASTER dial", amp, 2780.8, 1248, L::amp::dialX[6], L::amp::dialY },
-        { "channel switch top left", amp, 735, 1046, L::amp::channelSwitch.x1, L::amp::channelSwitch.y1 },
-        { "channel switch bottom right", amp, 1135, 1488.7, L::amp::channelSwitch.x2, L::amp::channelSwitch.y2 },
-        { "CLEAN lamp", amp, 939.3, 1216, L::amp::channelLampX, L::amp::channelRowY[0] },
-        { "LEAD lamp", amp, 939.3, 1318.7, L::amp::channelLampX, L::amp::channelRowY[2] },
-        { "power rocker top left", amp, 3110 - 46, 1253 - 75, L::amp::powerRocker.x1, L::amp::powerRocker.y1 },
-        { "power rocker bottom right", amp, 3110 + 46, 1253 + 75, L::amp::powerRocker.x2, L::amp::powerRocker.y2 },
-        { "OCT latch top left", amp, 3083 - 124.8, 995 - 124.8, L::amp::octLatch.x1, L::amp::octLatch.y1 },
-        { "first valve", amp, 1670, 955, L::amp::valves[0].x, L::amp::valves[0].y },
-        { "middle valve", amp, 2125, 905, L::amp::valves[2].x, L::amp::valves[2].y },
-        { "jewel", amp, 2808, 937, L::amp::jewelX, L::amp::jewelY },
-        { "upper triangle", amp, 947.8, 717.4, L::amp::triangle1[0], L::amp::triangle1[1] },
-        { "lower triangle", amp, 1936.9, 1828.1, L::amp::triangle2[4], L::amp::triangle2[5] },
+        { "GAIN dial", amp, A::dialX[0], A::dialY, L::amp::dialX[0], L::amp::dialY },
+        { "LOW MID dial", amp, A::dialX[2], A::dialY, L::amp::dialX[2], L::amp::dialY },
+        { "MASTER dial", amp, A::dialX[6], A::dialY, L::amp::dialX[6], L::amp::dialY },
+        { "channel switch top left", amp, A::channelSwitch[0], A::channelSwitch[1], L::amp::channelSwitch.x1, L::amp::channelSwitch.y1 },
+        { "channel switch bottom right", amp, A::channelSwitch[2], A::channelSwitch[3], L::amp::channelSwitch.x2, L::amp::channelSwitch.y2 },
+        { "CLEAN lamp", amp, A::channelLampX, A::channelLampY[0], L::amp::channelLampX, L::amp::channelRowY[0] },
+        { "LEAD lamp", amp, A::channelLampX, A::channelLampY[2], L::amp::channelLampX, L::amp::channelRowY[2] },
+        { "power rocker top left", amp, A::powerX - A::powerKeyWidth / 2, A::powerY - A::powerKeyHeight / 2, L::amp::powerRocker.x1, L::amp::powerRocker.y1 },
+        { "power rocker bottom right", amp, A::powerX + A::powerKeyWidth / 2, A::powerY + A::powerKeyHeight / 2, L::amp::powerRocker.x2, L::amp::powerRocker.y2 },
+        { "OCT latch top left", amp, A::octaveX - A::octaveSize / 2, A::octaveY - A::octaveSize / 2, L::amp::octLatch.x1, L::amp::octLatch.y1 },
+        { "first valve", amp, A::valves[0].x, A::valves[0].y, L::amp::valves[0].x, L::amp::valves[0].y },
+        { "middle valve", amp, A::valves[2].x, A::valves[2].y, L::amp::valves[2].x, L::amp::valves[2].y },
+        { "jewel", amp, A::jewelX, A::jewelY, L::amp::jewelX, L::amp::jewelY },
+        { "upper triangle", amp, A::upperTriangle[0], A::upperTriangle[1], L::amp::triangle1[0], L::amp::triangle1[1] },
+        { "lower triangle", amp, A::lowerTriangle[4], A::lowerTriangle[5], L::amp::triangle2[4], L::amp::triangle2[5] },
+        { "IN meter top", amp, A::inX * A::frame.width / A::pageUnits, A::frame.top + A::meterTop / 624 * A::frame.height, 0.5f * (L::amp::inMeter.x1 + L::amp::inMeter.x2), L::amp::inMeter.y1 },
+        { "OUT meter bottom", amp, A::outX * A::frame.width / A::pageUnits, A::frame.top + A::meterBottom / 624 * A::frame.height, 0.5f * (L::amp::outMeter.x1 + L::amp::outMeter.x2), L::amp::outMeter.y2 },
 
         { "SYNTH WAVE dial", pre, P::synthDialX[0], P::synthDialY, L::pre::synthDialX[0], L::pre::synthDialY },
         { "SYNTH DRY/WET dial", pre, P::synthDialX[5], P::synthDialY, L::pre::synthDialX[5], L::pre::synthDialY },
@@ -246,8 +250,8 @@ TEST (ThemeAssets, ArtSeatsMatchThePagesControlPositions)
 
     struct Size { const char* what; const ArtFrame& frame; double size; float artSize; };
     const Size sizes[] {
-        { "amp dial", amp, 152, L::amp::dialSize },           { "big valve height", amp, 125, L::amp::valves[1].height },
-        { "jewel radius", amp, 26, L::amp::jewelRadius },     { "pedal dial", pre, P::dialSize, L::pre::dialSize },
+        { "amp dial", amp, A::dialSize, L::amp::dialSize },    { "big valve height", amp, A::valves[1].height, L::amp::valves[1].height },
+        { "jewel radius", amp, A::jewelRadius, L::amp::jewelRadius },     { "pedal dial", pre, P::dialSize, L::pre::dialSize },
         { "foot switch", pre, P::switchSize, L::pre::switchDiameter }, { "CITY light width", pre, P::cityLights[0].a, L::pre::cityBars[0].w },
         { "MIX dial", post, 76, L::post::mixSize },            { "module dial", post, 126, L::post::mainSize },
         { "shelf dial", eq, 150, L::eq::shelves[0].size },

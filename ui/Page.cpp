@@ -2,6 +2,7 @@
 
 #include "ui/DevicePicture.h"
 #include "ui/Theme.h"
+#include "ui/widgets/DialKnob.h"
 
 namespace qtx::ui
 {
@@ -63,14 +64,9 @@ void Page::repaintWithOverhangs (juce::Rectangle<int> area)
 {
     repaint (area);
     for (auto* child : getChildren())
-    {
-        if (! child->isVisible() || ! child->isPaintingUnclipped() || child->getBounds().intersects (area))
-            continue;
-        // Shadows and glows reach at most a quarter of the child's size past its edges.
-        const int overhang = std::min (child->getWidth(), child->getHeight()) / 4 + 2;
-        if (child->getBounds().expanded (overhang).intersects (area))
-            child->repaint();
-    }
+        if (auto* dial = dynamic_cast<DialKnob*> (child);
+            dial != nullptr && dial->isVisible() && ! dial->getBounds().intersects (area) && dial->paintedArea().intersects (area))
+            dial->repaint();
 }
 
 float Page::horizontalScale() const

@@ -51,9 +51,9 @@ public:
     /** A square child of design side `size` centred on a design point, each coordinate rounded. */
     void placeSquare (juce::Component& child, float cx, float cy, float size) const;
 
-    /** Repaints an area of the page and every child that draws past its bounds into it: JUCE
-        paints a child only where the repainted area meets the child's own bounds, which would
-        leave out, say, the edge of a dial's shadow. */
+    /** Repaints an area of the page and every dial whose shadow reaches into it: JUCE paints a
+        child only where the repainted area meets the child's own bounds, which would leave the
+        edge of the shadow out. */
     void repaintWithOverhangs (juce::Rectangle<int> area);
 
     /** The whole plug-in is bypassed. */

@@ -3,24 +3,11 @@
 #include "ui/DonationPage.h"
 #include "ui/SectionVeil.h"
 #include "ui/Theme.h"
-#include "ui/pages/CabPage.h"
-#include "ui/pages/EqPage.h"
-#include "ui/pages/PostPage.h"
-#include "ui/pages/PrePage.h"
-
-#include <BinaryData.h>
 
 namespace
 {
-using qtx::ui::Page;
-
 constexpr int designWidth = 1600;
 constexpr int numTabs = qtx::ui::TabRail::numTabs;
-
-std::unique_ptr<Page> plainPage (QuentarixProcessor& processor, const Page::DesignFrame& frame, const char* picture, int size)
-{
-    return std::make_unique<Page> (processor, frame, picture, size);
-}
 } // namespace
 
 QuentarixEditor::QuentarixEditor (QuentarixProcessor& p)
@@ -33,7 +20,7 @@ QuentarixEditor::QuentarixEditor (QuentarixProcessor& p)
 {
     grain.setInterceptsMouseClicks (false, false);
 
-    ampPage = plainPage (p, { 290.0f, 1606.6f, 0.0f, 3872.0f }, BinaryData::page_amp_jpg, BinaryData::page_amp_jpgSize);
+    ampPage = std::make_unique<qtx::ui::AmpPage> (p);
     prePage = std::make_unique<qtx::ui::PrePage> (p);
     cabPage = std::make_unique<qtx::ui::CabPage> (p);
     postPage = std::make_unique<qtx::ui::PostPage> (p);

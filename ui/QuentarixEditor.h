@@ -8,6 +8,11 @@
 #include "ui/HelpOverlay.h"
 #include "ui/Page.h"
 #include "ui/TabRail.h"
+#include "ui/pages/AmpPage.h"
+#include "ui/pages/CabPage.h"
+#include "ui/pages/EqPage.h"
+#include "ui/pages/PostPage.h"
+#include "ui/pages/PrePage.h"
 #include "ui/pages/SpectrumAnalyzer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -60,7 +65,11 @@ private:
     void refreshPages();
     void openDonationPage();
 
-    std::unique_ptr<qtx::ui::Page> ampPage, prePage, cabPage, postPage, eqPage;
+    std::unique_ptr<qtx::ui::AmpPage> ampPage;
+    std::unique_ptr<qtx::ui::PrePage> prePage;
+    std::unique_ptr<qtx::ui::CabPage> cabPage;
+    std::unique_ptr<qtx::ui::PostPage> postPage;
+    std::unique_ptr<qtx::ui::EqPage> eqPage;
     std::unique_ptr<qtx::ui::HelpOverlay> helpOverlay;
     // Where the keyboard focus goes back to when the manual closes.
     juce::Component::SafePointer<juce::Component> focusBeforeHelp;

@@ -73,6 +73,13 @@ namespace
         return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (alpha * 255.0f));
     }
 
+    // The two layers of a glow picture at a level: the glow in the colour, the core whitened over it.
+    juce::Colour glowLayerColour (juce::Colour colour, float level) { return colour.withAlpha (alphaByte (level)); }
+    juce::Colour coreLayerColour (juce::Colour colour, float level)
+    {
+        return colour.interpolatedWith (juce::Colours::white, 0.75f).withAlpha (alphaByte (0.8f * level));
+    }
+
     // The byte that carries a pixel's coverage: the only byte of a single-channel image,
     // the alpha of an ARGB one.
     juce::uint8* coverageByte (juce::Image::BitmapData& data, int x, int y)
@@ -276,12 +283,12 @@ void drawGlowImage (juce::Graphics& g, const juce::Image& glow, const juce::Imag
 
     if (glow.isValid())
     {
-        g.setColour (colour.withAlpha (alphaByte (level)));
+        g.setColour (glowLayerColour (colour, level));
         g.drawImageTransformed (glow, {}, true);
     }
     if (core.isValid())
     {
-        g.setColour (colour.interpolatedWith (juce::Colours::white, 0.75f).withAlpha (alphaByte (0.8f * level)));
+        g.setColour (coreLayerColour (colour, level));
         g.drawImageTransformed (core, {}, true);
     }
 }
@@ -321,6 +328,38 @@ juce::Image rescaleImage (const juce::Image& image, int width, int height)
     if (result.getWidth() != w || result.getHeight() != h)
         result = resampled (result, w, h);
     return result;
+}
+
+juce::Image renderGlowImage (const juce::Image& glow, const juce::Image& core, juce::Colour colour, float level)
+{
+    level = std::min (level, 1.0f);
+    if (level <= 0.002f || ! glow.isValid())
+        return {};
+
+    juce::Image image (juce::Image::ARGB, glow.getWidth(), glow.getHeight(), true);
+    addTintedMask (image, glow, glowLayerColour (colour, level));
+    if (core.isValid())
+        addTintedMask (image, core, coreLayerColour (colour, level));
+    return image;
+}
+
+void addTintedMask (juce::Image& target, const juce::Image& mask, juce::Colour colour)
+{
+    const juce::Image::BitmapData src (mask, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData dst (target, juce::Image::BitmapData::readWrite);
+    const auto tint = colour.getPixelARGB(); // premultiplied
+    for (int y = 0; y < src.height; ++y)
+    {
+        for (int x = 0; x < src.width; ++x)
+        {
+            if (const auto coverage = *src.getPixelPointer (x, y); coverage != 0)
+            {
+                auto pixel = tint;
+                pixel.multiplyAlpha (coverage);
+                reinterpret_cast<juce::PixelARGB*> (dst.getPixelPointer (x, y))->blend (pixel);
+            }
+        }
+    }
 }
 
 void paintPanel (juce::Graphics& g, const juce::Component& component)

@@ -50,6 +50,13 @@ namespace Theme
     juce::Image makeGlow (const juce::Image& image);
     void drawGlowImage (juce::Graphics& g, const juce::Image& glow, const juce::Image& core,
                         juce::Colour colour, float level);
+    // What drawGlowImage draws, as one ARGB picture of the masks' size (both masks the same size),
+    // for owners that keep it and copy it 1:1; invalid at a level of 0.002 or less.
+    juce::Image renderGlowImage (const juce::Image& glow, const juce::Image& core, juce::Colour colour, float level);
+    // Adds a mask's shape in a colour onto an ARGB image of the same size. Done per pixel: JUCE's
+    // alpha-channel fill turns a soft mask into an edge table with an edge per pixel, which costs
+    // milliseconds for a glow.
+    void addTintedMask (juce::Image& target, const juce::Image& mask, juce::Colour colour);
     juce::Image rescaleImage (const juce::Image& image, int width, int height);
     void paintPanel (juce::Graphics& g, const juce::Component& component);
     void drawTintedImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> dest,

@@ -67,7 +67,7 @@ void PostPage::setModuleGlow (int module, bool on)
     card.mainDial.setGlowLevel (level);
     // The dials' pictures and glows reach a little past their bounds, which is all they repaint.
     for (auto* dial : { &card.mixDial, &card.mainDial })
-        repaintWithOverhangs (dial->getBounds().expanded (dial->getWidth() / 8 + 2));
+        repaintWithOverhangs (dial->paintedArea());
 
     if (kUnitPreAmpFlags[(size_t) module])
         repaintWithOverhangs (tagArea (module).getSmallestIntegerContainer().expanded (1));

@@ -25,28 +25,6 @@ namespace
         return (int) std::ceil (0.63f * (float) pixels) + 1;
     }
 
-    /** Adds a mask's shape in a colour onto an image of the same size. Done per pixel: JUCE's
-        alpha-channel fill turns a soft mask into an edge table with an edge per pixel, which costs
-        milliseconds for a dial-sized glow. */
-    void addTintedMask (juce::Image& target, const juce::Image& mask, juce::Colour colour)
-    {
-        const juce::Image::BitmapData src (mask, juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData dst (target, juce::Image::BitmapData::readWrite);
-        const auto tint = colour.getPixelARGB(); // premultiplied
-        for (int y = 0; y < src.height; ++y)
-        {
-            for (int x = 0; x < src.width; ++x)
-            {
-                if (const auto coverage = *src.getPixelPointer (x, y); coverage != 0)
-                {
-                    auto pixel = tint;
-                    pixel.multiplyAlpha (coverage);
-                    reinterpret_cast<juce::PixelARGB*> (dst.getPixelPointer (x, y))->blend (pixel);
-                }
-            }
-        }
-    }
-
     void fillShadow (juce::Graphics& g, juce::Point<float> centre, float size)
     {
         const auto shadowCentre = centre.translated (0.0f, 0.05f * size);
@@ -102,6 +80,12 @@ void DialKnob::setStyle (int style)
     turned = {};
     lit = {};
     repaint();
+}
+
+juce::Rectangle<int> DialKnob::paintedArea() const
+{
+    // The shadow reaches 0.63 of the size from the centre, 0.13 past the edge.
+    return getBounds().expanded ((int) std::ceil (0.13f * (float) std::min (getWidth(), getHeight())) + 2);
 }
 
 void DialKnob::setGlowLevel (float level)
@@ -216,7 +200,7 @@ void DialKnob::updateLit (bool turnedChanged)
 
     lit = { turned.body.createCopy(), glowColour, veilColour };
     if (turned.glow.isValid())
-        addTintedMask (lit.image, turned.glow, glowColour);
+        Theme::addTintedMask (lit.image, turned.glow, glowColour);
 
     if (! veilColour.isTransparent())
     {

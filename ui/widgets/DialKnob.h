@@ -32,6 +32,10 @@ public:
     /** 0..1 from the owning page; changes of 0.003 or less are ignored. */
     void setGlowLevel (float level);
 
+    /** Where the dial draws, in its parent's coordinates: its ring, glow and shadow reach past
+        its bounds, and a repaint of its own covers only the bounds. */
+    juce::Rectangle<int> paintedArea() const;
+
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;

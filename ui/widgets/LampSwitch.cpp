@@ -15,8 +15,17 @@ bool LampSwitch::stepLamp()
 {
     const bool moved = detail::stepLamp (lamp, on, { 0.35f, 0.003f });
     if (moved)
-        repaint();
+        repaintWithGlow();
     return moved;
+}
+
+void LampSwitch::repaintWithGlow()
+{
+    // Painting is unclipped: outside the bounds only the parent repaints.
+    if (auto* parent = getParentComponent())
+        parent->repaint ((glowArea() + getPosition().toFloat()).getSmallestIntegerContainer().expanded (1));
+    else
+        repaint();
 }
 
 void LampSwitch::mouseEnter (const juce::MouseEvent&)

@@ -12,8 +12,10 @@ namespace qtx::ui::detail
 class LampSwitch : public juce::Component
 {
 public:
-    /** One refresh tick of the lamp; repaints when it moved. */
+    /** One refresh tick of the lamp; repaints when it moved, with its glow. */
     bool stepLamp();
+    /** Repaints the switch and, through its parent, the glow it spills past its bounds. */
+    void repaintWithGlow();
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -34,6 +36,9 @@ protected:
 
     /** Asks the parameter for the opposite state as one complete gesture. */
     virtual void toggle() = 0;
+
+    /** Where the lit glow may reach, in the switch's own coordinates. */
+    virtual juce::Rectangle<float> glowArea() const { return getLocalBounds().toFloat(); }
 
     /** After the first parameter report: nothing fades in at start-up. */
     void settleLamp() { lamp = on ? 1.0f : 0.0f; }

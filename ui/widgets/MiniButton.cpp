@@ -19,7 +19,7 @@ MiniButton::MiniButton (Kind kindIn, juce::RangedAudioParameter* parameter, juce
             [this] (float value)
             {
                 on = value >= 0.5f;
-                repaint();
+                repaintWithGlow();
             },
             nullptr);
         attachment->sendInitialUpdate();
@@ -29,13 +29,13 @@ MiniButton::MiniButton (Kind kindIn, juce::RangedAudioParameter* parameter, juce
 void MiniButton::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
-    repaint();
+    repaintWithGlow();
 }
 
 void MiniButton::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
-    repaint();
+    repaintWithGlow();
 }
 
 void MiniButton::mouseUp (const juce::MouseEvent& e)
@@ -44,10 +44,33 @@ void MiniButton::mouseUp (const juce::MouseEvent& e)
         click();
 }
 
+juce::Rectangle<float> MiniButton::faceArea() const
+{
+    return { 1.0f, 1.0f, (float) std::max (0, getWidth() - 2), (float) std::max (0, getHeight() - 2) };
+}
+
+float MiniButton::glowRadius (juce::Rectangle<float> face) const
+{
+    return kind == Kind::lock ? 0.9f * face.getHeight() : 0.8f * face.getWidth();
+}
+
+juce::Rectangle<int> MiniButton::glowArea() const
+{
+    return getBounds().expanded (juce::roundToInt (std::ceil (glowRadius (faceArea()))) + 1);
+}
+
+void MiniButton::repaintWithGlow()
+{
+    // Outside the bounds only the parent repaints.
+    if (auto* parent = getParentComponent())
+        parent->repaint (glowArea());
+    else
+        repaint();
+}
+
 void MiniButton::paint (juce::Graphics& g)
 {
-    const auto face = juce::Rectangle<float> (1.0f, 1.0f, (float) std::max (0, getWidth() - 2),
-                                              (float) std::max (0, getHeight() - 2));
+    const auto face = faceArea();
     if (kind == Kind::lock)
         paintPadlock (g, face);
     else
@@ -72,7 +95,7 @@ void MiniButton::paintLabelled (juce::Graphics& g, juce::Rectangle<float> face)
 
     if (lit)
     {
-        glow.drawRadial (g, face.getCentre(), 0.8f * face.getWidth(), Theme::accent, 0.25f * brightness);
+        glow.drawRadial (g, face.getCentre(), glowRadius (face), Theme::accent, 0.25f * brightness);
         g.setColour (detail::withAlphaFraction (Theme::accent, 0.18f * brightness));
         g.fillRect (face);
         g.setColour (detail::withAlphaFraction (Theme::accent, 0.9f * brightness));
@@ -100,7 +123,7 @@ void MiniButton::paintPadlock (juce::Graphics& g, juce::Rectangle<float> face)
     const auto colour = on ? Theme::accentLight : hovered ? Theme::text : Theme::textDim;
 
     if (on)
-        glow.drawRadial (g, body.getCentre(), 0.9f * h, Theme::accent, 0.35f * brightness);
+        glow.drawRadial (g, body.getCentre(), glowRadius (face), Theme::accent, 0.35f * brightness);
 
     // Open, the shackle stands raised and its right leg stops short of the body.
     const float r = 0.31f * bodyWidth;

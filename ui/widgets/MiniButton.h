@@ -29,6 +29,12 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
+    /** Repaints the button and, through its parent, the glow it spills over its neighbours when
+        it lights up or goes dark (set `progress`, then call this). */
+    void repaintWithGlow();
+    /** Where the glow may reach, in the parent's coordinates: beyond the bounds, since painting is unclipped. */
+    juce::Rectangle<int> glowArea() const;
+
     // Public so it can be tested where no window exists to ask for it.
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -42,6 +48,10 @@ public:
 
 private:
     void click();
+    /** The button's face: its bounds less a one-pixel rim. */
+    juce::Rectangle<float> faceArea() const;
+    /** How far the glow reaches from its centre, which lies inside the face. */
+    float glowRadius (juce::Rectangle<float> face) const;
     void paintLabelled (juce::Graphics&, juce::Rectangle<float> face);
     void paintPadlock (juce::Graphics&, juce::Rectangle<float> face);
 

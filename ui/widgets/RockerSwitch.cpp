@@ -23,7 +23,7 @@ void RockerSwitch::paint (juce::Graphics& g)
 
     if (lamp > 0.01f)
     {
-        glow.drawRadial (g, area.getCentre(), 1.1f * h, Theme::accent, 0.3f * lamp);
+        glow.drawRadial (g, area.getCentre(), glowRadius(), Theme::accent, 0.3f * lamp);
         g.setColour (detail::withAlphaFraction (Theme::accentLight, 0.22f * lamp));
         g.fillRoundedRectangle (area.getX() + 0.2f * w, area.getY() + 0.15f * h, 0.6f * w, 0.7f * h, 0.05f * w);
     }
@@ -68,6 +68,12 @@ void RockerSwitch::parameterChanged (float value)
     if (onChange)
         onChange (on);
     repaint();
+}
+
+juce::Rectangle<float> RockerSwitch::glowArea() const
+{
+    const float r = glowRadius();
+    return getLocalBounds().toFloat().getUnion (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (area.getCentre()));
 }
 
 void RockerSwitch::toggle() { attachment.setValueAsCompleteGesture (on ? 0.0f : 1.0f); }

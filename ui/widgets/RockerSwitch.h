@@ -22,6 +22,8 @@ public:
 
 private:
     void toggle() override;
+    juce::Rectangle<float> glowArea() const override;
+    float glowRadius() const { return 1.1f * area.getHeight(); }
     void parameterChanged (float value);
     void paintOffFace (juce::Graphics&, float strength) const;
 
