@@ -59,9 +59,9 @@ differing() { compare -metric AE -fuzz 5% "$shots/$1.png" "$shots/$2.png" null: 
 tab_y() { echo $((64 + 32 + 112 * $1 + 56)); }
 tabs=(pre amp cab post eq)
 
-rms() { # <recording.wav>: the output's RMS level
+rms() { # <recording.wav>: the output's RMS level over one pass of the riff's notes
     python3 "$compare" split "$1" "$work/input.wav" "$work/output.wav"
-    sox "$work/output.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'
+    sox "$work/output.wav" -n trim 0 3 stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'
 }
 
 # 1. Each of the five pages, as a fresh user first sees them.
@@ -90,23 +90,32 @@ python3 "$state_block" make "$work/amp_off.bin" "Init" ampOn=0
 compare_to_render "$work/bypassed.wav" "amp bypassed" --state "$work/amp_off.bin"
 click 48 "$(tab_y 1)" 3
 
-# 3. ">" steps to the next preset, which sounds as its offline render.
-click 1052 32
-sleep 0.5
-record "$work/next.wav" 6
-compare_to_render "$work/next.wav" "next preset" --preset "Off-Worlder"
-
-# 4. Dragging the GAIN dial up makes the amp louder.
-before="$(rms "$work/next.wav")"
-read -r gx gy < <(at 582 436)
-xdotool mousemove $gx $gy mousedown 1 
-for step in 1 2 3 4 5 6; do xdotool mousemove $gx $((gy - 20 * step)); sleep 0.05; done
-xdotool mouseup 1
-sleep 0.5
+# 3. On the clean channel (the others level their output), the GAIN dial dragged down then up
+# again: the amp gets louder on the way up.
+drag_gain() { # <pixels upward, negative for down>
+    read -r gx gy < <(at 582 436)
+    xdotool mousemove $gx $gy mousedown 1
+    for step in 1 2 3 4 5 6; do xdotool mousemove $gx $((gy - $1 * step / 6)); sleep 0.05; done
+    xdotool mouseup 1
+    sleep 0.5
+}
+click 489 423
+drag_gain -180
+record "$work/quiet.wav" 6
+drag_gain 180
 record "$work/louder.wav" 6
-after="$(rms "$work/louder.wav")"
-echo "output RMS before and after the gain drag: $before $after"
-python3 -c "import sys; sys.exit(0 if $after > 1.2 * $before else 1)" || fail "the gain drag did not raise the level"
+before="$(rms "$work/quiet.wav")"; after="$(rms "$work/louder.wav")"
+echo "output RMS with the gain dragged down, then up: $before $after"
+python3 -c "import sys; sys.exit(0 if $after > 1.5 * $before else 1)" || fail "dragging the gain up did not raise the level"
+
+# 4. ">" steps through the factory presets. The first ones hold free-running modulation, which
+# no offline render can start in the same phase; "Chippin' In", five steps on, has none and
+# must sound exactly as its render.
+for _ in 1 2 3 4 5; do click 1052 32; done
+sleep 0.5
+shot next_presets
+record "$work/next.wav" 6
+compare_to_render "$work/next.wav" "five presets on" --preset "Chippin' In"
 
 # 5. "?" opens the manual, Escape closes it.
 shot manual_before
@@ -121,7 +130,9 @@ echo "manual: open $open_diff, closed $closed_diff differing pixels"
 [ "$open_diff" -gt 100000 ] || fail "the manual did not open"
 [ "$closed_diff" -lt $((open_diff / 10)) ] || fail "Escape did not close the manual"
 
-# 6. Resized, the editor keeps its aspect and draws the same picture at the new size.
+# 6. Resized, the editor keeps its aspect and draws the same picture at the new size. The window
+# opens centred; moved to the corner first, the largest size fits on the screen.
+xdotool windowmove --sync "$window" 0 0 || true
 for size in 1200x600 2560x1280; do
     w=${size%x*}; h=${size#*x}
     xdotool windowsize "$window" $((w + 2 * border)) $((h + chrome))
