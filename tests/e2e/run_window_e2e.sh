@@ -157,6 +157,13 @@ locate_editor
 click 1122 32
 sleep 0.8
 shot save_dialog
+# The dialog is a window of its own; with no window manager to give it the keyboard, do it here.
+wait_for 5 xdotool search --name "^Save preset\$" || fail "no save dialog"
+dialog="$(xdotool search --name "^Save preset\$" | tail -1)"
+xdotool windowfocus --sync "$dialog"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 46 / 100)) click 1   # into the name field
+xdotool key ctrl+a
 xdotool type --delay 30 "$preset_name"
 xdotool key Return
 sleep 1
