@@ -98,7 +98,11 @@ start_riff() {
     wait_for 5 jack_connect jackplay:out_1 "$title:in_2" || fail "cannot connect the player to the second input"
 }
 
-stop_riff() { kill "$player_pid" 2>/dev/null || true; }
+# Waits until the player is gone, so a player started next gets the same client name.
+stop_riff() {
+    kill "$player_pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+}
 
 # Records what was played together with both outputs (one recorder, so a cycle lost on a loaded
 # machine is lost from all three alike).

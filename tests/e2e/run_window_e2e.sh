@@ -59,6 +59,19 @@ differing() { compare -metric AE -fuzz 5% "$shots/$1.png" "$shots/$2.png" null: 
 tab_y() { echo $((64 + 32 + 112 * $1 + 56)); }
 tabs=(pre amp cab post eq)
 
+# With QTX_E2E_MEASURE set: the app's CPU time over 30 s as a share of one core, idle and while
+# the riff plays (JACK's dummy driver keeps the audio thread running in both).
+measure_cpu() { # <label>
+    [ -n "${QTX_E2E_MEASURE:-}" ] || return 0
+    ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+    for state in playing idle; do
+        [ $state = idle ] && stop_riff
+        local t0; t0=$(ticks); sleep 30
+        echo "CPU at $1, $state: $(( ($(ticks) - t0) * 100 / ($(getconf CLK_TCK) * 30) )) % of one core"
+    done
+    start_riff
+}
+
 rms() { # <recording.wav>: the output's RMS level over one pass of the riff's notes
     python3 "$compare" split "$1" "$work/input.wav" "$work/output.wav"
     sox "$work/output.wav" -n trim 0 3 stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'
@@ -77,6 +90,7 @@ for i in 1 2 3 4; do
     [ "$(differing page_pre "page_${tabs[$i]}")" -gt 100000 ] || fail "the ${tabs[$i]} page looks like the pre page"
 done
 click 48 "$(tab_y 1)"
+measure_cpu "1600 x 800"
 record "$work/init.wav" 6
 compare_to_render "$work/init.wav" "fresh start" --preset Init
 
@@ -147,6 +161,8 @@ for size in 1200x600 2560x1280; do
 done
 if [ -n "${QTX_E2E_MEASURE:-}" ]; then
     for i in 0 1 2 3 4; do click 48 "$(tab_y $i)"; sleep 1; done
+    click 48 "$(tab_y 1)"
+    measure_cpu "2560 x 1280"
     echo "resident memory after all five pages at 2560 x 1280: $(awk '/VmRSS/ { print $2, $3 }' /proc/$app_pid/status)"
 fi
 xdotool windowsize "$window" $((1600 + 2 * border)) $((800 + chrome))
