@@ -15,7 +15,7 @@ jobs="$(nproc)"
 packages=(build-essential cmake pkg-config ccache juce-modules-source libjack-jackd2-dev
           libflac-dev libvorbis-dev libogg-dev libgtest-dev libbenchmark-dev
           xvfb xauth sox jackd2 sndfile-programs sndfile-tools python3
-          clang libclang-rt-14-dev xdg-utils)
+          clang libclang-rt-14-dev xdg-utils xdotool imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do
