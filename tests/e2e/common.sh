@@ -11,7 +11,16 @@ period=256
 
 work="$(mktemp -d)"
 export HOME="$work/home"
-export JACK_DEFAULT_SERVER="qtx-e2e-$$"
+# JACK's registry holds eight servers and frees a dead server's entry only when a server of the
+# same name starts again. Runs take the first free name of four, held by a lock for the whole
+# run, so a server that died without cleaning up never keeps an entry taken for good.
+for slot in 0 1 2 3 none; do
+    [ "$slot" = none ] && { echo "E2E FAIL: four end-to-end runs already hold the JACK names" >&2; exit 1; }
+    exec {jack_lock}> "${TMPDIR:-/tmp}/qtx-e2e-jack-$slot.lock"
+    flock -n "$jack_lock" && break
+    exec {jack_lock}>&-
+done
+export JACK_DEFAULT_SERVER="qtx-e2e-$slot"
 settings="$HOME/.config/$title.settings"
 mkdir -p "$HOME/.config"
 pids=()
