@@ -1,5 +1,6 @@
 #include "dsp/AmpEngine.h"
 
+#include "dsp/CpuTargets.h"
 #include "dsp/SkewedPipeline.h"
 
 #include <algorithm>
@@ -424,7 +425,7 @@ bool AmpEngine::knobsSettled() const noexcept
     return true;
 }
 
-void AmpEngine::processStages (float* x, int n) noexcept
+QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
 {
     // Stages beyond the channel's count pass their input on untouched.
     auto filter = [this] (int i) { return [this, i] (float v) { return i < voicing.stageCount ? stages[(size_t) i].filter (v) : v; }; };

@@ -25,7 +25,7 @@ class SkewedPipeline
 public:
     explicit SkewedPipeline (LanePass& pass, Steps&... s) : lanePass (pass), steps (s...) {}
 
-    void process (float* x, int n)
+    forcedinline void process (float* x, int n)
     {
         constexpr int last = numSteps - 1;
         int t = 0;
@@ -78,7 +78,7 @@ private:
 
 /** Runs the steps skewed over x[0..n), the lane pass after each pass of them; see SkewedPipeline. */
 template <typename LanePass, typename... Steps>
-void processSkewed (float* x, int n, LanePass&& lanePass, Steps&&... steps)
+forcedinline void processSkewed (float* x, int n, LanePass&& lanePass, Steps&&... steps)
 {
     SkewedPipeline<std::remove_reference_t<LanePass>, std::remove_reference_t<Steps>...> pipeline (lanePass, steps...);
     pipeline.process (x, n);
