@@ -1,5 +1,6 @@
 #include "dsp/AmpEngine.h"
 
+#include "dsp/CpuTargets.h"
 #include "dsp/SkewedPipeline.h"
 
 #include <algorithm>
@@ -50,13 +51,11 @@ forcedinline float AmpEngine::Stage::filter (float x) noexcept
     return x;
 }
 
-forcedinline float AmpEngine::Stage::saturate (float x, const EnvelopeCoefficients& coefficients) noexcept
+forcedinline float AmpEngine::Stage::drivePoint (float x, const EnvelopeCoefficients& coefficients) noexcept
 {
     const float d = x * drive;
     envelope = follow (envelope, std::max (d, 0.0f), coefficients);
-
-    // Each stage inverts, and is 0 for a silent input because its resting value is taken off.
-    return restingTransfer - shape (d + operatingPoint);
+    return d + operatingPoint;
 }
 
 forcedinline float AmpEngine::Stage::smooth (float x, float level) noexcept
@@ -79,6 +78,55 @@ forcedinline float AmpEngine::Stage::shape (float v) const noexcept
     return v / std::sqrt (std::sqrt (1.0f + t2 * t2));
 }
 
+void AmpEngine::Stage::updateBias (const AmpStageVoicing& v) noexcept
+{
+    operatingPoint = v.bias - std::min (envelope, 4.0f) * v.sag;
+    restingTransfer = shape (operatingPoint);
+}
+
+void AmpEngine::ShaperBank::load (const std::array<Stage, 4>& stages, int stageCount) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& stage = stages[(size_t) i];
+        restingTransfer[i] = stage.restingTransfer;
+        inverseKneePos[i] = stage.inverseKneePos;
+        inverseKneeNeg[i] = stage.inverseKneeNeg;
+        active[i] = i < stageCount ? 1.0f : 0.0f;
+    }
+}
+
+forcedinline AmpEngine::ShaperBank::Lanes AmpEngine::ShaperBank::squareRoot (Lanes x) noexcept
+{
+   #if JUCE_USE_SSE_INTRINSICS
+    return _mm_sqrt_ps (x);
+   #else
+    for (int i = 0; i < 4; ++i)
+        x[i] = std::sqrt (x[i]);
+    return x;
+   #endif
+}
+
+forcedinline void AmpEngine::ShaperBank::process (float* lanes) const noexcept
+{
+    const Lanes v { lanes[firstLane], lanes[firstLane + stride], lanes[firstLane + 2 * stride], lanes[firstLane + 3 * stride] };
+
+    // Stage::shape in every lane: both halves worked out, the sign picks one.
+    const Lanes tp = v * inverseKneePos;
+    const Lanes tn = v * inverseKneeNeg;
+    const Lanes tn2 = tn * tn;
+    const Lanes positive = squareRoot (1.0f + tp * tp);
+    const Lanes negative = squareRoot (squareRoot (1.0f + tn2 * tn2));
+    const Lanes shaped = v / (v >= 0.0f ? positive : negative);
+
+    // Each stage inverts, and is 0 for a silent input because its resting value is taken off.
+    const Lanes out = active != 0.0f ? restingTransfer - shaped : v;
+
+    for (int i = 0; i < 4; ++i)
+        lanes[firstLane + stride * i] = out[i];
+}
+
+//==============================================================================
 void AmpEngine::Stage::clear() noexcept
 {
     coupling.clear();
@@ -184,7 +232,15 @@ void AmpEngine::snapParameters() noexcept
         smoothers[k].setImmediate (values[k]);
 
     applied.fill (-1.0f);
+    restartControlTicks();
+}
+
+void AmpEngine::restartControlTicks() noexcept
+{
     controlCountdown = 0;
+
+    for (auto& stage : stages)
+        stage.samplesToBiasUpdate = 0;
 }
 
 //==============================================================================
@@ -243,7 +299,7 @@ void AmpEngine::designStages()
     FilterDesign::onePoleCoefficient (outputHighPass.a, os, 28.0);
 
     applied.fill (-1.0f);
-    controlCountdown = 0;
+    restartControlTicks();
 }
 
 void AmpEngine::designInputHighPass (double frequency)
@@ -255,12 +311,7 @@ void AmpEngine::designInputHighPass (double frequency)
 void AmpEngine::updateStageBias() noexcept
 {
     for (int i = 0; i < voicing.stageCount; ++i)
-    {
-        auto& stage = stages[(size_t) i];
-        const auto& v = voicing.stages[(size_t) i];
-        stage.operatingPoint = v.bias - std::min (stage.envelope, 4.0f) * v.sag;
-        stage.restingTransfer = stage.shape (stage.operatingPoint);
-    }
+        stages[(size_t) i].updateBias (voicing.stages[(size_t) i]);
 }
 
 void AmpEngine::updateToneStack() noexcept
@@ -334,9 +385,12 @@ void AmpEngine::process (const float* in, float* out, int n)
         if (controlCountdown == 0)
             runControlTick();
 
-        const int run = (int) std::min (oversampledCount - j, (size_t) controlCountdown);
+        // Settled knobs let one pipeline run the whole block: its fill and drain cost as much
+        // as a run between two ticks.
+        const auto left = oversampledCount - j;
+        const int run = (int) (knobsSettled() ? left : std::min (left, (size_t) controlCountdown));
         processStages (x + j, run);
-        controlCountdown -= run;
+        controlCountdown = ((controlCountdown - run) % controlInterval + controlInterval) % controlInterval;
         j += (size_t) run;
     }
 
@@ -347,7 +401,6 @@ void AmpEngine::process (const float* in, float* out, int n)
 void AmpEngine::runControlTick() noexcept
 {
     controlCountdown = controlInterval;
-    updateStageBias();
 
     bool moved = false;
 
@@ -363,14 +416,48 @@ void AmpEngine::runControlTick() noexcept
     updateToneStack();
 }
 
-void AmpEngine::processStages (float* x, int n) noexcept
+bool AmpEngine::knobsSettled() const noexcept
+{
+    for (size_t k = 0; k < smoothers.size(); ++k)
+        if (smoothers[k].remaining > 0 || std::abs (smoothers[k].current - applied[k]) > 1.0e-5f)
+            return false;
+
+    return true;
+}
+
+QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
 {
     // Stages beyond the channel's count pass their input on untouched.
     auto filter = [this] (int i) { return [this, i] (float v) { return i < voicing.stageCount ? stages[(size_t) i].filter (v) : v; }; };
-    auto saturate = [this] (int i) { return [this, i] (float v) { return i < voicing.stageCount ? stages[(size_t) i].saturate (v, stageEnvelopeCoefficients) : v; }; };
     auto smooth = [this] (int i) { return [this, i] (float v) { return i < voicing.stageCount ? stages[(size_t) i].smooth (v, voicing.stages[(size_t) i].level) : v; }; };
 
+    ShaperBank shapers;
+    shapers.load (stages, voicing.stageCount);
+
+    // Each stage's bias moves at its own control tick, on the sample where the engine's tick lands.
+    auto drivePoint = [this, &shapers] (int i)
+    {
+        return [this, i, &shapers] (float v)
+        {
+            if (i >= voicing.stageCount)
+                return v;
+
+            auto& stage = stages[(size_t) i];
+
+            if (stage.samplesToBiasUpdate == 0)
+            {
+                stage.samplesToBiasUpdate = controlInterval;
+                stage.updateBias (voicing.stages[(size_t) i]);
+                shapers.restingTransfer[i] = stage.restingTransfer;
+            }
+
+            --stage.samplesToBiasUpdate;
+            return stage.drivePoint (v, stageEnvelopeCoefficients);
+        };
+    };
+
     processSkewed (x, n,
+        [&shapers] (float* lanes) { shapers.process (lanes); },
         [this] (float v)
         {
             if (inputHighPassOn)
@@ -378,10 +465,10 @@ void AmpEngine::processStages (float* x, int n) noexcept
                     v = section.process (v);
             return v * preampDrive;
         },
-        filter (0), saturate (0), smooth (0),
-        filter (1), saturate (1), smooth (1),
-        filter (2), saturate (2), smooth (2),
-        filter (3), saturate (3), smooth (3),
+        filter (0), drivePoint (0), smooth (0),
+        filter (1), drivePoint (1), smooth (1),
+        filter (2), drivePoint (2), smooth (2),
+        filter (3), drivePoint (3), smooth (3),
         [this] (float v) { return postLowPass[0].process (v); },
         [this] (float v) { return postLowPass[1].process (v); },
         [this] (float v)

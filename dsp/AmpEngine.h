@@ -74,14 +74,34 @@ private:
         float operatingPoint = 0.0f;
         float restingTransfer = 0.0f;   // the shape at the operating point, subtracted so silence stays silent
         float drive = 1.0f;
+        int samplesToBiasUpdate = 0;   // the stage's own control tick, in step with the engine's
         float inverseKneePos = 1.0f, inverseKneeNeg = 1.0f;
         bool shelfOn = false, peakOn = false, brightOn = false;
 
         float filter (float x) noexcept;
-        float saturate (float x, const EnvelopeCoefficients& coefficients) noexcept;
+        /** Drives the stage and follows its level; returns the point on the curve that ShaperBank shapes. */
+        float drivePoint (float x, const EnvelopeCoefficients& coefficients) noexcept;
         float smooth (float x, float level) noexcept;
         float shape (float v) const noexcept;
+        /** Moves the operating point by the stage's envelope (its sag). */
+        void updateBias (const AmpStageVoicing& v) noexcept;
         void clear() noexcept;
+    };
+
+    /** The preamp stages' waveshapers, run as one vector operation on the pipeline's lanes:
+        the stages work on different samples in the same pass. */
+    struct ShaperBank
+    {
+        using Lanes = float __attribute__ ((vector_size (16)));   // one stage a lane
+        static constexpr int firstLane = 3, stride = 3;            // where the stages' drive points sit
+
+        Lanes restingTransfer {}, inverseKneePos {}, inverseKneeNeg {};
+        Lanes active {};   // 1 for a stage the channel runs; the others pass their input on
+
+        void load (const std::array<Stage, 4>& stages, int stageCount) noexcept;
+        /** Shapes lanes[firstLane + stride * i] of every stage i in place. */
+        void process (float* lanes) const noexcept;
+        static Lanes squareRoot (Lanes x) noexcept;
     };
 
     void releaseOversampling();
@@ -90,9 +110,14 @@ private:
     void updateStageBias() noexcept;
     void updateToneStack() noexcept;
     void snapParameters() noexcept;
+    /** Makes the next sample a control tick, for the engine and every stage. */
+    void restartControlTicks() noexcept;
     void runControlTick() noexcept;
+    /** True when no control tick can change a knob's value before the next setParameters. */
+    bool knobsSettled() const noexcept;
     /** Runs n oversampled samples in place through the input filter, the preamp stages, the
-        tone circuits and the power section; n never spans a control tick. */
+        tone circuits and the power section; n spans a control tick only when the knobs are
+        settled, as the stages then run their own ticks. */
     void processStages (float* x, int n) noexcept;
     float processPowerSection (float x) noexcept;
     void writeOutput (float* out, int n) noexcept;

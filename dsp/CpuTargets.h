@@ -1,0 +1,11 @@
+#pragma once
+
+/** Marks a hot function to be compiled twice, for x86-64 CPUs with AVX2 and for every x86-64,
+    the faster build chosen once when the program loads; so the portable binary still runs
+    everywhere. Elsewhere it is empty. A source whose output must not depend on the build turns
+    off fused multiply-adds (-ffp-contract=off): they round once where the baseline rounds twice. */
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+ #define QTX_AVX2_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#else
+ #define QTX_AVX2_CLONES
+#endif
