@@ -84,11 +84,11 @@ void AmpEngine::Stage::updateBias (const AmpStageVoicing& v) noexcept
     restingTransfer = shape (operatingPoint);
 }
 
-void AmpEngine::ShaperBank::load (const std::array<Stage, 4>& stages, int stageCount) noexcept
+void AmpEngine::ShaperBank::load (const std::array<Stage, 4>& preampStages, int stageCount) noexcept
 {
     for (int i = 0; i < 4; ++i)
     {
-        const auto& stage = stages[(size_t) i];
+        const auto& stage = preampStages[(size_t) i];
         restingTransfer[i] = stage.restingTransfer;
         inverseKneePos[i] = stage.inverseKneePos;
         inverseKneeNeg[i] = stage.inverseKneeNeg;

@@ -98,7 +98,7 @@ private:
         Lanes restingTransfer {}, inverseKneePos {}, inverseKneeNeg {};
         Lanes active {};   // 1 for a stage the channel runs; the others pass their input on
 
-        void load (const std::array<Stage, 4>& stages, int stageCount) noexcept;
+        void load (const std::array<Stage, 4>& preampStages, int stageCount) noexcept;
         /** Shapes lanes[firstLane + stride * i] of every stage i in place. */
         void process (float* lanes) const noexcept;
         static Lanes squareRoot (Lanes x) noexcept;
