@@ -99,9 +99,9 @@ $state
 XML
 }
 
-# Loops the riff into both inputs of the app from now until stop_riff.
-start_riff() {
-    timeout 600 sndfile-jackplay --loop=0 --autoconnect="$title:in_1" "$work/riff.wav" > /dev/null 2>&1 &
+# Loops the riff, or another sound, into both inputs of the app from now until stop_riff.
+start_riff() { # [sound.wav]
+    timeout 600 sndfile-jackplay --loop=0 --autoconnect="$title:in_1" "${1:-$work/riff.wav}" > /dev/null 2>&1 &
     player_pid=$!
     pids+=($player_pid)
     wait_for 5 jack_connect jackplay:out_1 "$title:in_2" || fail "cannot connect the player to the second input"
