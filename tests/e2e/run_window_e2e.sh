@@ -87,7 +87,7 @@ tabs=(pre amp cab post eq)
 shown_window() { # <title>
     wait_for 5 xdotool search --onlyvisible --name "^$1\$" || fail "no window \"$1\" showed"
     local id; id="$(xdotool search --onlyvisible --name "^$1\$" | tail -1)"
-    xdotool windowfocus --sync "$id" || true
+    timeout 5 xdotool windowfocus --sync "$id" || true
     echo "$id"
 }
 window_gone() { ! xdotool search --onlyvisible --name "^$1\$" > /dev/null; }
@@ -233,10 +233,10 @@ for size in 1200x600 2560x1280; do
     echo "at $size: RMS difference with the 1600 x 800 picture $error"
     python3 -c "import sys; sys.exit(0 if $error < 0.08 else 1)" || fail "the window at $size does not show the same picture"
 done
-# With QTX_E2E_MEASURE, a JACK client of our own follows the app's output while the window repaints
+# With QTX_E2E_MEASURE, JACK clients of our own time the app's blocks while the window repaints
 # at this size: every page drawn anew, then half a minute each of the riff and of idle.
 if [ -n "${QTX_E2E_MEASURE:-}" ]; then
-    "$jack_watch" "$title:out_1" > "$work/watch_2560.txt" &
+    "$jack_watch" "$title" > "$work/watch_2560.txt" &
     size_watch=$!
     pids+=($size_watch)
     for i in 0 1 2 3 4; do click 48 "$(tab_y $i)"; sleep 1; done
