@@ -92,15 +92,15 @@ shown_window() { # <title>
 }
 window_gone() { ! xdotool search --onlyvisible --name "^$1\$" > /dev/null; }
 
-# The preset menu opens below the preset name; its rows are JUCE's default look: 22 pixels per
-# item, 32 per section heading, inside a 2-pixel border. FACTORY lists the fifteen factory
-# presets, USER the saved ones.
+# The preset menu opens below the preset name, in JUCE's default look: inside a 2-pixel border,
+# 22 pixels per item (its 17-pixel font) and half as much again per section heading. FACTORY
+# lists the fifteen factory presets, USER the saved ones.
 open_preset_menu() { click 840 32; menu="$(shown_window menu)"; }
 pick_preset() { # <factory|user> <index in its section>
     local headings=1 before=$2
     [ "$1" = user ] && headings=2 before=$((15 + $2))
     eval "$(xdotool getwindowgeometry --shell "$menu")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + 2 + 32 * headings + 22 * before + 11)) click 1
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 2 + 33 * headings + 22 * before + 11)) click 1
     wait_for 5 window_gone menu || fail "the preset menu stayed open"
     sleep 0.5
 }
@@ -210,7 +210,7 @@ shot manual_before
 click 1500 32
 sleep 0.5
 shot manual_open
-xdotool windowfocus --sync "$window" key Escape || xdotool key Escape
+timeout 5 xdotool windowfocus --sync "$window" key Escape || xdotool key Escape
 sleep 0.5
 shot manual_closed
 open_diff="$(differing manual_before manual_open)"; closed_diff="$(differing manual_before manual_closed)"
