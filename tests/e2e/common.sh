@@ -41,18 +41,19 @@ trap cleanup EXIT
 
 fail() { echo "E2E FAIL: $*" >&2; exit 1; }
 
-# Polls a command until it succeeds, for at most the given seconds.
+# Polls a command until it succeeds, for at most about the given seconds.
 wait_for() {
-    local seconds="$1"; shift
-    for _ in $(seq $((seconds * 10))); do
+    local deadline=$((SECONDS + $1)); shift
+    while [ $SECONDS -lt $deadline ]; do
         "$@" > /dev/null 2>&1 && return 0
         sleep 0.1
     done
     return 1
 }
 
-# The app connects its outputs once its JACK client is active.
-app_is_running() { jack_lsp -c "$title:out_2" | grep -q system:playback; }
+# The app connects its outputs once its JACK client is active. A JACK client that opens while
+# another one does can hang now and then, so every JACK tool here runs under a timeout.
+app_is_running() { timeout 5 jack_lsp -c "$title:out_2" | grep -q system:playback; }
 
 # A guitar riff: a second of silence, then plucked notes.
 make_riff() {
@@ -79,7 +80,7 @@ start_display() { # <close tool> <screen size, e.g. 1600x1000>
 start_jack() {
     jackd --no-realtime --sync -d dummy -r $rate -p $period > "$work/jackd.log" 2>&1 &
     pids+=($!)
-    wait_for 10 jack_lsp system:playback_1 || fail "the JACK server did not start"
+    wait_for 10 timeout 5 jack_lsp system:playback_1 || fail "the JACK server did not start"
 }
 
 # The settings file as the app keeps it: JACK as the audio device and, when given, a saved state.
@@ -99,12 +100,12 @@ $state
 XML
 }
 
-# Loops the riff into both inputs of the app from now until stop_riff.
-start_riff() {
-    timeout 600 sndfile-jackplay --loop=0 --autoconnect="$title:in_1" "$work/riff.wav" > /dev/null 2>&1 &
+# Loops the riff, or another sound, into both inputs of the app from now until stop_riff.
+start_riff() { # [sound.wav]
+    timeout 600 sndfile-jackplay --loop=0 --autoconnect="$title:in_1" "${1:-$work/riff.wav}" > /dev/null 2>&1 &
     player_pid=$!
     pids+=($player_pid)
-    wait_for 5 jack_connect jackplay:out_1 "$title:in_2" || fail "cannot connect the player to the second input"
+    wait_for 5 timeout 5 jack_connect jackplay:out_1 "$title:in_2" || fail "cannot connect the player to the second input"
 }
 
 # Waits until the player is gone, so a player started next gets the same client name.
