@@ -146,6 +146,8 @@ TEST (DelayLine, ReadsInterpolatedSamplesBehindTheNewest)
     EXPECT_EQ (line.readLinear (0.0), 20.0f);
     EXPECT_EQ (line.readLinear (3.0), 17.0f);
     EXPECT_FLOAT_EQ (line.readLinear (2.25), 17.75f);
+    EXPECT_EQ (line.read (3), 17.0f);
+    EXPECT_EQ (line.read (15), 5.0f); // the oldest sample the ring still holds
 }
 
 TEST (PitchShifter, SizesItsRingFromTheWindow)
