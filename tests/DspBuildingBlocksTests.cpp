@@ -1,10 +1,13 @@
+#include "dsp/BiquadBank.h"
 #include "dsp/FilterDesign.h"
 #include "dsp/LinearSmoother.h"
 #include "dsp/PitchShifter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
+#include <vector>
 
 namespace
 {
@@ -133,6 +136,52 @@ TEST (FilterDesign, EnvelopeOfZeroMillisecondsUsesAHundredthOfOne)
     qtx::FilterDesign::envelope (c, 48000.0, 0.0, 10.0);
     EXPECT_FLOAT_EQ (c.attack, (float) std::exp (-1.0 / (0.00001 * 48000.0)));
     EXPECT_FLOAT_EQ (c.release, (float) std::exp (-1.0 / (0.01 * 48000.0)));
+}
+
+TEST (BiquadBank, EachLanePlaysExactlyWhatTwoSeparateBiquadsWould)
+{
+    // Its AVX2 build must round as the portable one and as Biquad itself: the first stage's output
+    // goes through float, and no sum is fused.
+    struct Design { int lane; double frequency, q, gainDb; };
+    const Design designs[] { { 0, 41.2, 3.2, 0.0 }, { 5, 880.0, 7.0, 0.0 }, { 62, 2600.0, 0.54, 0.0 },
+                             { 70, 1200.0, 1.3, 9.0 }, { qtx::BiquadBank::maxLanes - 1, 300.0, 0.7, -6.0 } };
+    constexpr double fs = 12000.0;
+
+    qtx::BiquadBank bank;
+    std::vector<qtx::Biquad> first, second;
+
+    for (const auto& d : designs)
+    {
+        qtx::BiquadCoefficients c;
+        if (d.gainDb != 0.0)
+            qtx::FilterDesign::peaking (c, fs, d.frequency, d.q, d.gainDb);
+        else
+            qtx::FilterDesign::lowPass (c, fs, d.frequency, d.q);
+        bank.setLane (d.lane, c);
+        first.push_back ({ c });
+        second.push_back ({ c });
+    }
+
+    bank.setLane (qtx::BiquadBank::maxLanes, {}); // out of range: ignored
+    float out[qtx::BiquadBank::maxLanes] {};
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        if (i == 2000)
+        {
+            bank.clear();
+            for (size_t k = 0; k < first.size(); ++k)
+                first[k].clear(), second[k].clear();
+        }
+
+        const auto x = (float) (0.5 * std::sin (0.031 * i) + 0.3 * std::sin (0.77 * i * i * 1.0e-3));
+        bank.process (x, out);
+
+        for (size_t k = 0; k < first.size(); ++k)
+            ASSERT_EQ (out[designs[k].lane], second[k].process (first[k].process (x))) << "lane " << designs[k].lane << ", sample " << i;
+    }
+
+    EXPECT_EQ (out[1], 0.0f); // a lane never set stays silent
 }
 
 TEST (DelayLine, ReadsInterpolatedSamplesBehindTheNewest)
