@@ -2,6 +2,7 @@
 #include "dsp/FilterDesign.h"
 #include "dsp/LinearSmoother.h"
 #include "dsp/PitchShifter.h"
+#include "dsp/SkippableBiquad.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,44 @@ TEST (BiquadBank, EachLanePlaysExactlyWhatTwoSeparateBiquadsWould)
     }
 
     EXPECT_EQ (out[1], 0.0f); // a lane never set stays silent
+}
+
+TEST (SkippableBiquad, PlaysExactlyWhatABiquadWouldAcrossSkips)
+{
+    // Each case is a run of segments: the design in force (a peaking boost, or flat: the exact
+    // identity) and whether the input plays or is silent.
+    enum Design { flat, boost };
+    struct Segment { Design design; bool playing; int length; };
+    struct Case { const char* name; std::vector<Segment> segments; };
+    const Case cases[] {
+        { "silence then signal", { { flat, false, 64 }, { flat, true, 64 }, { boost, true, 500 } } },
+        { "a boosted tail decays after the gain goes flat", { { boost, true, 300 }, { flat, false, 200 } } },
+        { "flat mid-signal, then boosted in silence", { { boost, true, 300 }, { flat, true, 100 }, { boost, false, 50 }, { boost, true, 300 } } },
+        { "boosted again while the tail still rings", { { boost, true, 200 }, { flat, false, 1 }, { boost, false, 300 } } },
+    };
+
+    qtx::BiquadCoefficients boosted;
+    qtx::FilterDesign::peaking (boosted, 48000.0, 500.0, 1.41, 9.0);
+
+    for (const auto& c : cases)
+    {
+        qtx::SkippableBiquad skippable;
+        qtx::Biquad plain;
+        int i = 0;
+
+        for (const auto& segment : c.segments)
+        {
+            const auto coefficients = segment.design == boost ? boosted : qtx::BiquadCoefficients {};
+            skippable.setCoefficients (coefficients);
+            plain.c = coefficients;
+
+            for (int k = 0; k < segment.length; ++k, ++i)
+            {
+                const float x = segment.playing ? (float) std::sin (0.065 * i) : 0.0f;
+                ASSERT_EQ (skippable.process (x), plain.process (x)) << c.name << ", sample " << i;
+            }
+        }
+    }
 }
 
 TEST (DelayLine, ReadsInterpolatedSamplesBehindTheNewest)
