@@ -16,6 +16,30 @@ constexpr double baseLengths[SpacetimeReverb::numLines] { 1031, 1327, 1523, 1871
 // Left input through 0-3, right through 4-7; lengths at 48 kHz.
 constexpr double baseDiffuserDelays[SpacetimeReverb::numLines] { 142, 107, 379, 277, 151, 113, 383, 293 };
 constexpr float diffuserGain = 0.62f;
+
+/** The orthonormal 8-point Walsh-Hadamard transform, natural order. Forced inline so the
+    reverb's AVX2 step runs it as its own vector code instead of calling the portable build. */
+[[gnu::always_inline]] inline void hadamard (const float in[SpacetimeReverb::numLines], float out[SpacetimeReverb::numLines]) noexcept
+{
+    std::copy (in, in + SpacetimeReverb::numLines, out);
+
+    for (int stride = 1; stride < SpacetimeReverb::numLines; stride *= 2)
+    {
+        for (int block = 0; block < SpacetimeReverb::numLines; block += 2 * stride)
+        {
+            for (int k = block; k < block + stride; ++k)
+            {
+                const float a = out[k];
+                const float b = out[k + stride];
+                out[k] = a + b;
+                out[k + stride] = a - b;
+            }
+        }
+    }
+
+    for (int i = 0; i < SpacetimeReverb::numLines; ++i)
+        out[i] *= 0.35355338f;
+}
 } // namespace
 
 void SpacetimeReverb::prepare (double newSampleRate)
@@ -154,7 +178,7 @@ QTX_AVX2_CLONES void SpacetimeReverb::process (float inL, float inR, float* outL
     }
 
     float mixed[numLines];
-    mixHadamard (taps, mixed);
+    hadamard (taps, mixed);
 
     // All eight lines in one loop over plain arrays, which the compiler turns into vector code.
     const float diffused[2] { diffusedL, diffusedR };
@@ -179,24 +203,7 @@ QTX_AVX2_CLONES void SpacetimeReverb::process (float inL, float inR, float* outL
 
 void SpacetimeReverb::mixHadamard (const float in[numLines], float out[numLines]) noexcept
 {
-    std::copy (in, in + numLines, out);
-
-    for (int stride = 1; stride < numLines; stride *= 2)
-    {
-        for (int block = 0; block < numLines; block += 2 * stride)
-        {
-            for (int k = block; k < block + stride; ++k)
-            {
-                const float a = out[k];
-                const float b = out[k + stride];
-                out[k] = a + b;
-                out[k + stride] = a - b;
-            }
-        }
-    }
-
-    for (int i = 0; i < numLines; ++i)
-        out[i] *= 0.35355338f;
+    hadamard (in, out);
 }
 
 } // namespace qtx
