@@ -32,6 +32,12 @@ struct DelayLine
         writePos = (writePos + 1) & mask;
     }
 
+    /** Reads a whole number of samples behind the newest sample; 0 returns the newest. */
+    float read (int delay) const noexcept
+    {
+        return buffer[(size_t) ((writePos - 1 - delay) & mask)];
+    }
+
     /** Reads `delay` samples behind the newest sample; 0 returns the newest. */
     float readLinear (double delay) const noexcept
     {

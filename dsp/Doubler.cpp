@@ -1,6 +1,7 @@
 #include "dsp/Doubler.h"
 
 #include "dsp/ClampFinite.h"
+#include "dsp/CpuTargets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +116,7 @@ void Doubler::write (const float* left, const float* right, int numSamples)
     voices[1].write (right != nullptr ? right : left, numSamples);
 }
 
-void Doubler::process (float* left, float* right, int numSamples)
+[[gnu::flatten]] QTX_AVX2_CLONES void Doubler::process (float* left, float* right, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
     {

@@ -27,7 +27,7 @@ void GraphicEq::designSection (BiquadCoefficients& c, int gainIndex, double gain
         FilterDesign::peaking (c, fs, bandFrequencies[gainIndex], bandQ, gainDb);
 }
 
-Biquad& GraphicEq::section (int gainIndex, int channel) noexcept
+SkippableBiquad& GraphicEq::section (int gainIndex, int channel) noexcept
 {
     if (gainIndex < numBands)
         return sections[channel * numBands + gainIndex];
@@ -83,8 +83,10 @@ void GraphicEq::updateCoefficients()
             continue;
 
         designedGains[i] = gain;
-        designSection (section (i, 0).c, i, gain, sampleRate);
-        section (i, 1).c = section (i, 0).c;
+        BiquadCoefficients c;
+        designSection (c, i, gain, sampleRate);
+        section (i, 0).setCoefficients (c);
+        section (i, 1).setCoefficients (c);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "dsp/FilterDesign.h"
 #include "dsp/LinearSmoother.h"
+#include "dsp/SkippableBiquad.h"
 
 #include <complex>
 #include <cstdint>
@@ -39,12 +40,13 @@ private:
 
     static void designSection (BiquadCoefficients& c, int gainIndex, double gainDb, double sampleRate);
     /** The left and right section of gain index i. */
-    Biquad& section (int gainIndex, int channel) noexcept;
+    SkippableBiquad& section (int gainIndex, int channel) noexcept;
     float processSample (float x, int channel) noexcept;
 
     double sampleRate = 48000.0;
     // Left bands, right bands, then left and right low shelf, then left and right high shelf.
-    Biquad sections[2 * numGains];
+    // Most presets leave most gains at 0 dB: those sections then cost nothing.
+    SkippableBiquad sections[2 * numGains];
     LinearSmoother gainRamps[numGains];
     float designedGains[numGains] {};
     LinearSmoother enableRamp;

@@ -2,6 +2,8 @@
 // SINGULARITY's depth and its overall wet level are part of the frame (KUnitSection.cpp).
 #include "dsp/KUnitSection.h"
 
+#include "dsp/CpuTargets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -95,7 +97,7 @@ void KUnitSection::resetChaosModule (int module)
     }
 }
 
-void KUnitSection::processChaosSection (float* left, float* right, int numSamples)
+[[gnu::flatten]] QTX_AVX2_CLONES void KUnitSection::processChaosSection (float* left, float* right, int numSamples)
 {
     if ((! anyActive (driftModule, numModules) && ! chaosRunning && ! singularityRunning) || numSamples < 1)
         return;

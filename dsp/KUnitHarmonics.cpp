@@ -1,6 +1,8 @@
 // The harmonics modules of the K-7730 unit: SYNTH, OCTAVE, DETUNE, FM, GHOST and FORMANT.
 #include "dsp/KUnitSection.h"
 
+#include "dsp/CpuTargets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -97,7 +99,7 @@ void KUnitSection::clearTracker()
     averageLevel = 0.0f;
 }
 
-void KUnitSection::processHarmonicsSection (float* left, float* right, int numSamples)
+[[gnu::flatten]] QTX_AVX2_CLONES void KUnitSection::processHarmonicsSection (float* left, float* right, int numSamples)
 {
     if (! anyActive (synthModule, grainModule))
         return;

@@ -182,24 +182,6 @@ bool KUnitSection::anyActive (int firstModule, int endModule) const noexcept
     return false;
 }
 
-KUnitSection::Ramps KUnitSection::tickRamps (int module) noexcept
-{
-    auto& slot = slots[(size_t) module];
-    return { slot.on.tick(), slot.mix.tick(), slot.amount.tick() };
-}
-
-void KUnitSection::raiseActivity (int module, float level) noexcept
-{
-    auto& peak = activityPeak[(size_t) module];
-    peak = std::max (peak, level);
-}
-
-float KUnitSection::drawUniform() noexcept
-{
-    noiseState = xorshift32 (noiseState);
-    return unitFromState (noiseState);
-}
-
 void KUnitSection::wakeAndRetireModules()
 {
     for (int module = 0; module < numModules; ++module)

@@ -2,6 +2,7 @@
 
 #include "dsp/DelayLine.h"
 #include "dsp/FilterDesign.h"
+#include "dsp/KUnitMath.h"
 #include "dsp/KUnitFilters.h"
 #include "dsp/LinearSmoother.h"
 #include "dsp/PitchShifter.h"
@@ -11,6 +12,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -216,9 +218,25 @@ private:
 
     bool isActive (int module) const noexcept { return slots[(size_t) module].isActive(); }
     bool anyActive (int firstModule, int endModule) const noexcept;
-    Ramps tickRamps (int module) noexcept;
-    void raiseActivity (int module, float level) noexcept;
-    float drawUniform() noexcept;
+    // Defined here, not in KUnitSection.cpp: every module's per-sample loop in the other
+    // section sources calls them, and only an inline definition keeps them out of a call.
+    Ramps tickRamps (int module) noexcept
+    {
+        auto& slot = slots[(size_t) module];
+        return { slot.on.tick(), slot.mix.tick(), slot.amount.tick() };
+    }
+
+    void raiseActivity (int module, float level) noexcept
+    {
+        auto& peak = activityPeak[(size_t) module];
+        peak = std::max (peak, level);
+    }
+
+    float drawUniform() noexcept
+    {
+        noiseState = xorshift32 (noiseState);
+        return unitFromState (noiseState);
+    }
 
     // Frame steps.
     void wakeAndRetireModules();

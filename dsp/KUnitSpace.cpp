@@ -1,6 +1,8 @@
 // The space modules of the K-7730 unit: FILTER, RESONANCE, SMEAR, SIZE and SHIMMER.
 #include "dsp/KUnitSection.h"
 
+#include "dsp/CpuTargets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -90,7 +92,7 @@ bool KUnitSection::reverbIdleApartFrom (int module) const noexcept
     return true;
 }
 
-void KUnitSection::processSpaceSection (float* left, float* right, int numSamples)
+[[gnu::flatten]] QTX_AVX2_CLONES void KUnitSection::processSpaceSection (float* left, float* right, int numSamples)
 {
     const bool reverbActive = isActive (sizeModule) || isActive (shimmerModule) || singularityRunning;
     if ((! anyActive (filterModule, sizeModule) && ! reverbActive) || numSamples < 1)

@@ -1,6 +1,8 @@
 // The time modules of the K-7730 unit: GRAIN, MEMORY, TIME, FEEDBACK and MUTATE.
 #include "dsp/KUnitSection.h"
 
+#include "dsp/CpuTargets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -130,7 +132,7 @@ void KUnitSection::resetTimeModule (int module)
     }
 }
 
-void KUnitSection::processTimeSection (float* left, float* right, int numSamples)
+[[gnu::flatten]] QTX_AVX2_CLONES void KUnitSection::processTimeSection (float* left, float* right, int numSamples)
 {
     if (! anyActive (grainModule, filterModule))
         return;

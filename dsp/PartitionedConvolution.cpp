@@ -1,5 +1,7 @@
 #include "dsp/PartitionedConvolution.h"
 
+#include "dsp/CpuTargets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,7 +78,7 @@ void PartitionedConvolution::Level::pushInput (const float* samples) noexcept
     heard = std::min (heard + 1, std::max (partitions, 1));
 }
 
-void PartitionedConvolution::Level::accumulate (int channel, int partition, int slot) noexcept
+QTX_AVX2_CLONES void PartitionedConvolution::Level::accumulate (int channel, int partition, int slot) noexcept
 {
     const float* __restrict xr = ringRe.data() + slot * bins;
     const float* __restrict xi = ringIm.data() + slot * bins;

@@ -1,5 +1,6 @@
 #include "dsp/SpacetimeReverb.h"
 
+#include "dsp/CpuTargets.h"
 #include "dsp/FilterDesign.h"
 #include "dsp/KUnitMath.h"
 
@@ -15,6 +16,30 @@ constexpr double baseLengths[SpacetimeReverb::numLines] { 1031, 1327, 1523, 1871
 // Left input through 0-3, right through 4-7; lengths at 48 kHz.
 constexpr double baseDiffuserDelays[SpacetimeReverb::numLines] { 142, 107, 379, 277, 151, 113, 383, 293 };
 constexpr float diffuserGain = 0.62f;
+
+/** The orthonormal 8-point Walsh-Hadamard transform, natural order. Forced inline so the
+    reverb's AVX2 step runs it as its own vector code instead of calling the portable build. */
+[[gnu::always_inline]] inline void hadamard (const float in[SpacetimeReverb::numLines], float out[SpacetimeReverb::numLines]) noexcept
+{
+    std::copy (in, in + SpacetimeReverb::numLines, out);
+
+    for (int stride = 1; stride < SpacetimeReverb::numLines; stride *= 2)
+    {
+        for (int block = 0; block < SpacetimeReverb::numLines; block += 2 * stride)
+        {
+            for (int k = block; k < block + stride; ++k)
+            {
+                const float a = out[k];
+                const float b = out[k + stride];
+                out[k] = a + b;
+                out[k + stride] = a - b;
+            }
+        }
+    }
+
+    for (int i = 0; i < SpacetimeReverb::numLines; ++i)
+        out[i] *= 0.35355338f;
+}
 } // namespace
 
 void SpacetimeReverb::prepare (double newSampleRate)
@@ -60,7 +85,6 @@ void SpacetimeReverb::reset() noexcept
     {
         lines[i].clear();
         diffusers[i].clear();
-        damping[i].clear();
         modulators[i].restart();
     }
 
@@ -75,6 +99,7 @@ void SpacetimeReverb::reset() noexcept
     for (auto& f : outputLowPass)
         f.clear();
 
+    dampingStates = {};
     previousWet = {};
     glidedSize = sizeFactor; // nothing sounds that a glide would protect
 }
@@ -87,14 +112,12 @@ void SpacetimeReverb::setParameters (float size, float freeze, float shimmerAmou
 
     // The designer keeps the cutoff within 1 Hz .. 0.49 fs.
     const double cutoff = (1.0 - 0.5 * freeze) * (1.0 - dampingAmount) * 9000.0 + 1500.0;
-    double dampingCoefficient = 0.0;
     FilterDesign::onePoleCoefficient (dampingCoefficient, sampleRate, cutoff);
 
     const float f = std::clamp (freeze, 0.0f, 1.0f);
 
     for (size_t i = 0; i < numLines; ++i)
     {
-        damping[i].coefficient = dampingCoefficient;
         // The gain that decays 60 dB in t60; a full freeze lifts it to just under 1.
         const auto g = (float) std::pow (10.0, -3.0 * lengths[i] * sizeFactor / (t60 * sampleRate));
         gains[i] = (1.0f - g) * f * 0.9995f + g;
@@ -116,13 +139,13 @@ float SpacetimeReverb::allpass (DelayLine& line, int delay, float x) noexcept
 {
     // The output takes the fed-back sum, not the bare input: only then is the magnitude flat,
     // so four in series smear the input without raising its level.
-    const float delayed = line.readLinear ((double) delay);
+    const float delayed = line.read (delay);
     const float fed = x + diffuserGain * delayed;
     line.write (fed);
     return delayed - diffuserGain * fed;
 }
 
-void SpacetimeReverb::process (float inL, float inR, float* outL, float* outR, float wet, float modulation) noexcept
+QTX_AVX2_CLONES void SpacetimeReverb::process (float inL, float inR, float* outL, float* outR, float wet, float modulation) noexcept
 {
     float sh[2] { 0.0f, 0.0f };
 
@@ -155,14 +178,21 @@ void SpacetimeReverb::process (float inL, float inR, float* outL, float* outR, f
     }
 
     float mixed[numLines];
-    mixHadamard (taps, mixed);
+    hadamard (taps, mixed);
+
+    // All eight lines in one loop over plain arrays, which the compiler turns into vector code.
+    const float diffused[2] { diffusedL, diffusedR };
+    float fed[numLines];
 
     for (size_t i = 0; i < numLines; ++i)
     {
-        float v = damping[i].process (gains[i] * mixed[i]);
-        v += 0.5f * ((i & 1) == 0 ? diffusedL : diffusedR);
-        lines[i].write (softSaturate (v));
+        const double x = gains[i] * mixed[i];
+        dampingStates[i] = (dampingStates[i] - x) * dampingCoefficient + x;
+        fed[i] = softSaturate ((float) dampingStates[i] + 0.5f * diffused[i & 1]);
     }
+
+    for (size_t i = 0; i < numLines; ++i)
+        lines[i].write (fed[i]);
 
     const float wetL = 0.5f * (taps[0] - taps[2] + taps[4] - taps[6]);
     const float wetR = 0.5f * (taps[1] - taps[3] + taps[5] - taps[7]);
@@ -173,24 +203,7 @@ void SpacetimeReverb::process (float inL, float inR, float* outL, float* outR, f
 
 void SpacetimeReverb::mixHadamard (const float in[numLines], float out[numLines]) noexcept
 {
-    std::copy (in, in + numLines, out);
-
-    for (int stride = 1; stride < numLines; stride *= 2)
-    {
-        for (int block = 0; block < numLines; block += 2 * stride)
-        {
-            for (int k = block; k < block + stride; ++k)
-            {
-                const float a = out[k];
-                const float b = out[k + stride];
-                out[k] = a + b;
-                out[k + stride] = a - b;
-            }
-        }
-    }
-
-    for (int i = 0; i < numLines; ++i)
-        out[i] *= 0.35355338f;
+    hadamard (in, out);
 }
 
 } // namespace qtx

@@ -53,7 +53,9 @@ private:
     std::array<DelayLine, numLines> lines;
     std::array<DelayLine, numLines> diffusers;
     std::array<int, numLines> diffuserDelays {};
-    std::array<OnePoleLowPass, numLines> damping;
+    // The lines' damping low-passes, y = (y - x) a + x, kept as one array so they run as vectors.
+    std::array<double, numLines> dampingStates {};
+    double dampingCoefficient = 0.0;
     std::array<RandomGlide, numLines> modulators;
     std::array<float, numLines> gains {};
     std::array<PitchShifter, 2> shimmerShifters;

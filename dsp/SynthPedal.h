@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BiquadBank.h"
 #include "dsp/FilterDesign.h"
 #include "dsp/LinearSmoother.h"
 #include "dsp/KUnitFilters.h"
@@ -38,7 +39,6 @@ public:
     /** One semitone band of the analysis bank. */
     struct TrackerBand
     {
-        Biquad filterA, filterB;
         double centre = 100.0;
         float power = 0.0f;
         float decay = 0.0f;
@@ -54,7 +54,6 @@ public:
     /** One wide low band whose last two crossing intervals confirm a low note. */
     struct PeriodBand
     {
-        Biquad filterA, filterB;
         float previous = 0.0f;
         double lastCrossing = -1.0;
         float interval = 0.0f, previousInterval = 0.0f;
@@ -118,6 +117,9 @@ public:
     double dcCoefficient = 0.0, dcPreviousInput = 0.0, dcOutput = 0.0;
     std::array<TrackerBand, numBands> bands;
     std::array<PeriodBand, numPeriodBands> periodBands;
+    // Every band's two band-pass stages: lanes 0..numBands-1 the semitone bands, then the wide ones.
+    BiquadBank bandFilters;
+    std::array<float, BiquadBank::maxLanes> bandOutputs {};
     double frameClock = 0.0; // double: a float clock near 100000 costs cents of pitch
 
     // Voice state

@@ -75,14 +75,14 @@ void SynthPedal::prepareTracker()
         const double f = bandCentreFrequency (n);
         const double w = 2.0 * juce::MathConstants<double>::pi * f / analysisRate;
         const double q = std::clamp (f / 18.0, 3.2, 7.0);
-        band.filterA.c = band.filterB.c = bandPass (w, std::sin (w) / (2.0 * q));
+        bandFilters.setLane (n, bandPass (w, std::sin (w) / (2.0 * q)));
         band.centre = f;
         band.decay = (float) std::exp (-1.0 / (std::max (0.8 / f, 0.003) * analysisRate));
 
         if (n < numPeriodBands)
         {
             auto& wide = periodBands[(size_t) n];
-            wide.filterA.c = wide.filterB.c = bandPass (w, std::sin (w) / 4.0);
+            bandFilters.setLane (numBands + n, bandPass (w, std::sin (w) / 4.0));
         }
     }
 }
@@ -93,11 +93,10 @@ void SynthPedal::resetTracker()
         filter.clear();
 
     dcPreviousInput = dcOutput = 0.0;
+    bandFilters.clear();
 
     for (auto& band : bands)
     {
-        band.filterA.clear();
-        band.filterB.clear();
         band.power = band.level = band.previous = 0.0f;
         band.lastCrossing = -1.0;
         band.period = 0.0f;
@@ -107,8 +106,6 @@ void SynthPedal::resetTracker()
 
     for (auto& wide : periodBands)
     {
-        wide.filterA.clear();
-        wide.filterB.clear();
         wide.previous = 0.0f;
         wide.lastCrossing = -1.0;
         wide.interval = wide.previousInterval = 0.0f;
@@ -137,10 +134,12 @@ void SynthPedal::analyse (float x)
 void SynthPedal::analysisStep (float s)
 {
     frameClock += 1.0;
+    bandFilters.process (s, bandOutputs.data());
 
-    for (auto& band : bands)
+    for (size_t n = 0; n < bands.size(); ++n)
     {
-        const float y = band.filterB.process (band.filterA.process (s));
+        auto& band = bands[n];
+        const float y = bandOutputs[n];
         band.power = (band.power - y * y) * band.decay + y * y;
 
         if (band.previous < 0.0f && y >= 0.0f)
@@ -160,9 +159,10 @@ void SynthPedal::analysisStep (float s)
         band.previous = y;
     }
 
-    for (auto& wide : periodBands)
+    for (size_t n = 0; n < periodBands.size(); ++n)
     {
-        const float y = wide.filterB.process (wide.filterA.process (s));
+        auto& wide = periodBands[n];
+        const float y = bandOutputs[bands.size() + n];
 
         if (wide.previous < 0.0f && y >= 0.0f)
         {

@@ -1,10 +1,14 @@
+#include "dsp/BiquadBank.h"
 #include "dsp/FilterDesign.h"
 #include "dsp/LinearSmoother.h"
 #include "dsp/PitchShifter.h"
+#include "dsp/SkippableBiquad.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
+#include <vector>
 
 namespace
 {
@@ -135,6 +139,90 @@ TEST (FilterDesign, EnvelopeOfZeroMillisecondsUsesAHundredthOfOne)
     EXPECT_FLOAT_EQ (c.release, (float) std::exp (-1.0 / (0.01 * 48000.0)));
 }
 
+TEST (BiquadBank, EachLanePlaysExactlyWhatTwoSeparateBiquadsWould)
+{
+    // Its AVX2 build must round as the portable one and as Biquad itself: the first stage's output
+    // goes through float, and no sum is fused.
+    struct Design { int lane; double frequency, q, gainDb; };
+    const Design designs[] { { 0, 41.2, 3.2, 0.0 }, { 5, 880.0, 7.0, 0.0 }, { 62, 2600.0, 0.54, 0.0 },
+                             { 70, 1200.0, 1.3, 9.0 }, { qtx::BiquadBank::maxLanes - 1, 300.0, 0.7, -6.0 } };
+    constexpr double fs = 12000.0;
+
+    qtx::BiquadBank bank;
+    std::vector<qtx::Biquad> first, second;
+
+    for (const auto& d : designs)
+    {
+        qtx::BiquadCoefficients c;
+        if (d.gainDb != 0.0)
+            qtx::FilterDesign::peaking (c, fs, d.frequency, d.q, d.gainDb);
+        else
+            qtx::FilterDesign::lowPass (c, fs, d.frequency, d.q);
+        bank.setLane (d.lane, c);
+        first.push_back ({ c });
+        second.push_back ({ c });
+    }
+
+    bank.setLane (qtx::BiquadBank::maxLanes, {}); // out of range: ignored
+    float out[qtx::BiquadBank::maxLanes] {};
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        if (i == 2000)
+        {
+            bank.clear();
+            for (size_t k = 0; k < first.size(); ++k)
+                first[k].clear(), second[k].clear();
+        }
+
+        const auto x = (float) (0.5 * std::sin (0.031 * i) + 0.3 * std::sin (0.77 * i * i * 1.0e-3));
+        bank.process (x, out);
+
+        for (size_t k = 0; k < first.size(); ++k)
+            ASSERT_EQ (out[designs[k].lane], second[k].process (first[k].process (x))) << "lane " << designs[k].lane << ", sample " << i;
+    }
+
+    EXPECT_EQ (out[1], 0.0f); // a lane never set stays silent
+}
+
+TEST (SkippableBiquad, PlaysExactlyWhatABiquadWouldAcrossSkips)
+{
+    // Each case is a run of segments: the design in force (a peaking boost, or flat: the exact
+    // identity) and whether the input plays or is silent.
+    enum Design { flat, boost };
+    struct Segment { Design design; bool playing; int length; };
+    struct Case { const char* name; std::vector<Segment> segments; };
+    const Case cases[] {
+        { "silence then signal", { { flat, false, 64 }, { flat, true, 64 }, { boost, true, 500 } } },
+        { "a boosted tail decays after the gain goes flat", { { boost, true, 300 }, { flat, false, 200 } } },
+        { "flat mid-signal, then boosted in silence", { { boost, true, 300 }, { flat, true, 100 }, { boost, false, 50 }, { boost, true, 300 } } },
+        { "boosted again while the tail still rings", { { boost, true, 200 }, { flat, false, 1 }, { boost, false, 300 } } },
+    };
+
+    qtx::BiquadCoefficients boosted;
+    qtx::FilterDesign::peaking (boosted, 48000.0, 500.0, 1.41, 9.0);
+
+    for (const auto& c : cases)
+    {
+        qtx::SkippableBiquad skippable;
+        qtx::Biquad plain;
+        int i = 0;
+
+        for (const auto& segment : c.segments)
+        {
+            const auto coefficients = segment.design == boost ? boosted : qtx::BiquadCoefficients {};
+            skippable.setCoefficients (coefficients);
+            plain.c = coefficients;
+
+            for (int k = 0; k < segment.length; ++k, ++i)
+            {
+                const float x = segment.playing ? (float) std::sin (0.065 * i) : 0.0f;
+                ASSERT_EQ (skippable.process (x), plain.process (x)) << c.name << ", sample " << i;
+            }
+        }
+    }
+}
+
 TEST (DelayLine, ReadsInterpolatedSamplesBehindTheNewest)
 {
     qtx::DelayLine line;
@@ -146,6 +234,8 @@ TEST (DelayLine, ReadsInterpolatedSamplesBehindTheNewest)
     EXPECT_EQ (line.readLinear (0.0), 20.0f);
     EXPECT_EQ (line.readLinear (3.0), 17.0f);
     EXPECT_FLOAT_EQ (line.readLinear (2.25), 17.75f);
+    EXPECT_EQ (line.read (3), 17.0f);
+    EXPECT_EQ (line.read (15), 5.0f); // the oldest sample the ring still holds
 }
 
 TEST (PitchShifter, SizesItsRingFromTheWindow)
