@@ -1,4 +1,4 @@
-#include "WidgetPaintRig.h"
+#include "PlayingProcessorRig.h"
 
 #include "ui/QuentarixEditor.h"
 
@@ -10,33 +10,6 @@ namespace qtx::bench
 {
 namespace
 {
-/** 33 ms of a plucked note at 48 kHz, fed to the processor before each tick so the analyzer,
-    meters and tuner have their usual work. */
-struct TickAudio
-{
-    explicit TickAudio (QuentarixProcessor& p) : processor (p)
-    {
-        processor.prepareToPlay (48000.0, 528);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const float v = 0.3f * std::sin (2.0f * juce::MathConstants<float>::pi * 110.0f * (float) (phase++) / 48000.0f);
-            buffer.setSample (0, i, v);
-            buffer.setSample (1, i, v);
-        }
-    }
-
-    void play()
-    {
-        juce::AudioBuffer<float> block (buffer);
-        processor.processBlock (block, midi);
-    }
-
-    QuentarixProcessor& processor;
-    juce::AudioBuffer<float> buffer { 2, 1584 };
-    juce::MidiBuffer midi;
-    int phase = 0;
-};
-
 /** Median and worst of the timed iterations, as counters. */
 void reportMedianAndWorst (benchmark::State& state, std::vector<double>& ms)
 {
@@ -50,16 +23,15 @@ void reportMedianAndWorst (benchmark::State& state, std::vector<double>& ms)
 // One editor timer tick at a window width (argument), the AMP page shown, audio playing.
 void editorTick (benchmark::State& state)
 {
-    PaintRig rig;
+    PlayingProcessorRig rig;
     rig.processor.tunerActive = state.range (1) != 0;
     QuentarixEditor editor (rig.processor);
     editor.setSize ((int) state.range (0), (int) state.range (0) / 2);
-    TickAudio audio (rig.processor);
     std::vector<double> ms;
 
     for (auto _ : state)
     {
-        audio.play();
+        rig.playTick();
         const auto start = std::chrono::steady_clock::now();
         editor.timerCallback();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
