@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace qtx::bench
@@ -18,6 +19,24 @@ void reportMedianAndWorst (benchmark::State& state, std::vector<double>& ms)
     std::sort (ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["worst_ms"] = ms.back();
+}
+
+/** Times `paint` after each `tick`, as the iteration's manual time. The first paint builds the
+    caches and is left out of the median and worst. */
+void timePaints (benchmark::State& state, const std::function<void()>& tick, const std::function<void()>& paint)
+{
+    std::vector<double> ms;
+    for (auto _ : state)
+    {
+        tick();
+        const auto start = std::chrono::steady_clock::now();
+        paint();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        ms.push_back (took.count());
+        state.SetIterationTime (took.count() / 1000.0);
+    }
+    ms.erase (ms.begin());
+    reportMedianAndWorst (state, ms);
 }
 
 // One editor timer tick at a window width (argument), the AMP page shown, audio playing.
@@ -52,24 +71,43 @@ void editorPaint (benchmark::State& state)
     const int width = (int) state.range (0);
     editor.setSize (width, width / 2);
     juce::Image image (juce::Image::RGB, width, width / 2, false);
-    std::vector<double> ms;
 
-    for (auto _ : state)
+    timePaints (state, [&] { editor.timerCallback(); }, [&]
     {
-        editor.timerCallback(); // moves the grain on
-        const auto start = std::chrono::steady_clock::now();
-        {
-            juce::Graphics g (image);
-            editor.paintEntireComponent (g, true);
-        }
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        ms.push_back (took.count());
-        state.SetIterationTime (took.count() / 1000.0);
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelData());
-    }
-    ms.erase (ms.begin()); // the first paint builds the caches
-    reportMedianAndWorst (state, ms);
+    });
 }
 BENCHMARK (editorPaint)->Arg (1600)->Arg (2560)->UseManualTime()->Iterations (60)->Unit (benchmark::kMillisecond);
+
+// A grain frame as the window's peer paints it: the editor inside the window's content component,
+// the whole window cleared and painted into an ARGB image after the ticks that move the grain,
+// nothing else moving.
+void editorGrainFrame (benchmark::State& state)
+{
+    PaintRig rig;
+    juce::Component content;
+    QuentarixEditor editor (rig.processor);
+    const int width = (int) state.range (0);
+    content.setSize (width, width / 2);
+    editor.setSize (width, width / 2);
+    content.addAndMakeVisible (editor);
+    juce::Image image (juce::Image::ARGB, width, width / 2, true);
+
+    const auto grainTicks = [&]
+    {
+        for (int i = 0; i < 3; ++i)
+            editor.timerCallback();
+    };
+    timePaints (state, grainTicks, [&]
+    {
+        image.clear (image.getBounds());
+        juce::Graphics g (image);
+        content.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelData());
+    });
+}
+BENCHMARK (editorGrainFrame)->Arg (1600)->Arg (2560)->UseManualTime()->Iterations (60)->Unit (benchmark::kMillisecond);
 } // namespace
 } // namespace qtx::bench
