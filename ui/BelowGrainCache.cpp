@@ -1,9 +1,11 @@
 #include "ui/BelowGrainCache.h"
 
+#include <cstring>
+
 namespace qtx::ui
 {
 
-BelowGrainCache::BelowGrainCache (juce::Component& w, juce::Component& g) : window (w), grain (g) {}
+BelowGrainCache::BelowGrainCache (juce::Component& w, GrainOverlay& g) : window (w), grain (g) {}
 
 void BelowGrainCache::keepPictureWhile (const std::function<void()>& moveGrain)
 {
@@ -27,6 +29,7 @@ bool BelowGrainCache::invalidate (const juce::Rectangle<int>& area)
 void BelowGrainCache::releaseResources()
 {
     picture = {};
+    withGrain = {};
     validArea.clear();
 }
 
@@ -35,21 +38,57 @@ void BelowGrainCache::paint (juce::Graphics& g)
     const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
     updatePicture (k);
 
-    const auto bounds = window.getLocalBounds();
+    const int top = grainIndex();
+    int firstLive = top;
+    if (paintPictureWithGrain (g, k))
     {
-        // In the display's pixels, so the copy is 1:1 and the opaque picture is copied, not blended.
         juce::Graphics::ScopedSaveState state (g);
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (picture, juce::AffineTransform::scale ((float) bounds.getWidth() / (float) picture.getWidth(),
-                                                                       (float) bounds.getHeight() / (float) picture.getHeight()));
+        grain.paintFlicker (g);
+        ++firstLive;
+    }
+    else
+    {
+        drawOneToOne (g, picture);
     }
 
-    const int top = grainIndex();
-    for (int i = top; i < window.getNumChildComponents(); ++i)
+    for (int i = firstLive; i < window.getNumChildComponents(); ++i)
         paintChild (g, i);
 
     juce::Graphics::ScopedSaveState state (g);
     window.paintOverChildren (g);
+}
+
+bool BelowGrainCache::paintPictureWithGrain (juce::Graphics& g, float k)
+{
+    if (! grain.isVisible() || grain.getBounds() != window.getLocalBounds() || grainIndex() >= window.getNumChildComponents())
+        return false;
+
+    if (withGrain.getBounds() != picture.getBounds())
+        withGrain = juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), false);
+
+    const auto area = (g.getClipBounds().toFloat() * k).getSmallestIntegerContainer().getIntersection (picture.getBounds());
+    if (area.isEmpty())
+        return true;
+    {
+        const juce::Image::BitmapData from (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        const juce::Image::BitmapData to (withGrain, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                          juce::Image::BitmapData::writeOnly);
+        for (int row = 0; row < area.getHeight(); ++row)
+            std::memcpy (to.getLinePointer (row), from.getLinePointer (row), (size_t) (area.getWidth() * from.pixelStride));
+    }
+    grain.blendGrainInto (withGrain, area, k);
+    drawOneToOne (g, withGrain);
+    return true;
+}
+
+void BelowGrainCache::drawOneToOne (juce::Graphics& g, const juce::Image& image) const
+{
+    // In the display's pixels, so the opaque picture is copied, not resampled or blended.
+    const auto bounds = window.getLocalBounds();
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) bounds.getWidth() / (float) image.getWidth(),
+                                                                 (float) bounds.getHeight() / (float) image.getHeight()));
 }
 
 void BelowGrainCache::updatePicture (float k)
