@@ -71,12 +71,24 @@ TEST_P (BelowGrainCacheTest, TheWindowLooksAsIfEveryPanelWerePaintedAgain)
         { "the grain on again", [&] { editor->setGrainVisible (true); ticks (3); } },
     };
 
+    // A repaint of part of the window, as a meter or lamp asks for, at an odd place across tiles.
+    const juce::Rectangle<int> part { 333, 211, 517, 97 };
+    const auto partOf = [&] (const juce::Image& image) { return image.getClippedImage (part * scale); };
+
     for (const auto& step : steps)
     {
         step.apply();
-        const auto throughCache = snapshot (content, scale);
         const auto direct = snapshot (*editor, scale);
-        EXPECT_EQ (differingPixels (throughCache, direct), 0) << step.what << " at scale " << scale;
+        EXPECT_EQ (differingPixels (snapshot (content, scale), direct), 0) << step.what << " at scale " << scale;
+
+        juce::Image partial (juce::Image::ARGB, direct.getWidth(), direct.getHeight(), true);
+        {
+            juce::Graphics g (partial);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.reduceClipRegion (part);
+            content.paintEntireComponent (g, true);
+        }
+        EXPECT_EQ (differingPixels (partOf (partial), partOf (direct)), 0) << step.what << ", part, at scale " << scale;
     }
 }
 
