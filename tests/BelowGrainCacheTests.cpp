@@ -71,24 +71,31 @@ TEST_P (BelowGrainCacheTest, TheWindowLooksAsIfEveryPanelWerePaintedAgain)
         { "the grain on again", [&] { editor->setGrainVisible (true); ticks (3); } },
     };
 
-    // A repaint of part of the window, as a meter or lamp asks for, at an odd place across tiles.
-    const juce::Rectangle<int> part { 333, 211, 517, 97 };
-    const auto partOf = [&] (const juce::Image& image) { return image.getClippedImage (part * scale); };
+    // First a repaint of parts of the window, as meters and lamps ask for: far apart, at odd
+    // places across the grain's tiles.
+    const juce::Rectangle<int> parts[] { { 333, 211, 517, 97 }, { 1529, 600, 61, 190 } };
 
     for (const auto& step : steps)
     {
         step.apply();
         const auto direct = snapshot (*editor, scale);
-        EXPECT_EQ (differingPixels (snapshot (content, scale), direct), 0) << step.what << " at scale " << scale;
 
         juce::Image partial (juce::Image::ARGB, direct.getWidth(), direct.getHeight(), true);
         {
             juce::Graphics g (partial);
             g.addTransform (juce::AffineTransform::scale (scale));
-            g.reduceClipRegion (part);
+            juce::RectangleList<int> region;
+            for (const auto& part : parts)
+                region.add (part);
+            g.reduceClipRegion (region);
             content.paintEntireComponent (g, true);
         }
-        EXPECT_EQ (differingPixels (partOf (partial), partOf (direct)), 0) << step.what << ", part, at scale " << scale;
+        for (const auto& part : parts)
+            EXPECT_EQ (differingPixels (partial.getClippedImage (part * scale), direct.getClippedImage (part * scale)), 0)
+                << step.what << ", part " << part.toString() << ", at scale " << scale;
+
+        // Then the whole window, after the parts left the rest of the kept pictures behind.
+        EXPECT_EQ (differingPixels (snapshot (content, scale), direct), 0) << step.what << " at scale " << scale;
     }
 }
 

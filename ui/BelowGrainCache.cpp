@@ -1,9 +1,14 @@
 #include "ui/BelowGrainCache.h"
 
 #include <cstring>
+#include <utility>
 
 namespace qtx::ui
 {
+namespace
+{
+    constexpr int cellSize = 64; // device pixels
+} // namespace
 
 BelowGrainCache::BelowGrainCache (juce::Component& w, GrainOverlay& g) : window (w), grain (g) {}
 
@@ -66,9 +71,31 @@ bool BelowGrainCache::paintPictureWithGrain (juce::Graphics& g, float k)
     if (withGrain.getBounds() != picture.getBounds())
         withGrain = juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), false);
 
-    const auto area = (g.getClipBounds().toFloat() * k).getSmallestIntegerContainer().getIntersection (picture.getBounds());
-    if (area.isEmpty())
-        return true;
+    // The window repaints a list of areas (meters at both edges, say): only the cells of it that
+    // the clip reaches are laid again, not the whole box around them.
+    const auto box = (g.getClipBounds().toFloat() * k).getSmallestIntegerContainer().getIntersection (picture.getBounds());
+    auto& context = g.getInternalContext();
+    const auto reached = [&] (juce::Rectangle<int> cell) { return context.clipRegionIntersects ((cell.toFloat() / k).getSmallestIntegerContainer()); };
+    for (int y = box.getY(); y < box.getBottom(); y += cellSize)
+    {
+        juce::Rectangle<int> run;
+        for (int x = box.getX(); x < box.getRight(); x += cellSize)
+        {
+            const auto cell = juce::Rectangle<int> (x, y, cellSize, cellSize).getIntersection (box);
+            if (reached (cell))
+                run = run.isEmpty() ? cell : run.getUnion (cell);
+            else if (! run.isEmpty())
+                layGrain (std::exchange (run, {}), k);
+        }
+        if (! run.isEmpty())
+            layGrain (run, k);
+    }
+    drawOneToOne (g, withGrain);
+    return true;
+}
+
+void BelowGrainCache::layGrain (juce::Rectangle<int> area, float k)
+{
     {
         const juce::Image::BitmapData from (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight());
         const juce::Image::BitmapData to (withGrain, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
@@ -77,8 +104,6 @@ bool BelowGrainCache::paintPictureWithGrain (juce::Graphics& g, float k)
             std::memcpy (to.getLinePointer (row), from.getLinePointer (row), (size_t) (area.getWidth() * from.pixelStride));
     }
     grain.blendGrainInto (withGrain, area, k);
-    drawOneToOne (g, withGrain);
-    return true;
 }
 
 void BelowGrainCache::drawOneToOne (juce::Graphics& g, const juce::Image& image) const

@@ -36,6 +36,8 @@ private:
     /** Draws the picture with the grain laid over it where g paints; false when the grain is not
         shown over the whole window. */
     bool paintPictureWithGrain (juce::Graphics& g, float pixelScale);
+    /** Copies `area` (device pixels) of the picture into withGrain and lays the grain over it. */
+    void layGrain (juce::Rectangle<int> area, float pixelScale);
     void drawOneToOne (juce::Graphics& g, const juce::Image& image) const;
 
     juce::Component& window;
