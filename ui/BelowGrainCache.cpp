@@ -1,5 +1,7 @@
 #include "ui/BelowGrainCache.h"
 
+#include "ui/DevicePicture.h"
+
 #include <cstring>
 #include <utility>
 
@@ -53,7 +55,7 @@ void BelowGrainCache::paint (juce::Graphics& g)
     }
     else
     {
-        drawOneToOne (g, picture);
+        detail::drawOneToOne (g, picture, window);
     }
 
     for (int i = firstLive; i < window.getNumChildComponents(); ++i)
@@ -90,7 +92,7 @@ bool BelowGrainCache::paintPictureWithGrain (juce::Graphics& g, float k)
         if (! run.isEmpty())
             layGrain (run, k);
     }
-    drawOneToOne (g, withGrain);
+    detail::drawOneToOne (g, withGrain, window);
     return true;
 }
 
@@ -106,23 +108,14 @@ void BelowGrainCache::layGrain (juce::Rectangle<int> area, float k)
     grain.blendGrainInto (withGrain, area, k);
 }
 
-void BelowGrainCache::drawOneToOne (juce::Graphics& g, const juce::Image& image) const
-{
-    // In the display's pixels, so the opaque picture is copied, not resampled or blended.
-    const auto bounds = window.getLocalBounds();
-    juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) bounds.getWidth() / (float) image.getWidth(),
-                                                                 (float) bounds.getHeight() / (float) image.getHeight()));
-}
-
 void BelowGrainCache::updatePicture (float k)
 {
     const auto bounds = window.getLocalBounds();
-    const auto pixels = bounds * k;
-    if (picture.getBounds() != pixels)
+    const auto pixels = detail::devicePixelSize (window, k);
+    if (picture.getWidth() != pixels.x || picture.getHeight() != pixels.y)
     {
-        picture = juce::Image (juce::Image::RGB, std::max (1, pixels.getWidth()), std::max (1, pixels.getHeight()), false);
+        // Opaque: drawn over the window's ARGB image it is copied, never blended.
+        picture = juce::Image (juce::Image::RGB, pixels.x, pixels.y, false);
         validArea.clear();
     }
 

@@ -38,7 +38,6 @@ private:
     bool paintPictureWithGrain (juce::Graphics& g, float pixelScale);
     /** Copies `area` (device pixels) of the picture into withGrain and lays the grain over it. */
     void layGrain (juce::Rectangle<int> area, float pixelScale);
-    void drawOneToOne (juce::Graphics& g, const juce::Image& image) const;
 
     juce::Component& window;
     GrainOverlay& grain;

@@ -103,6 +103,7 @@ void GrainOverlay::blendGrainInto (juce::Image& picture, juce::Rectangle<int> ar
     const juce::Image::BitmapData target (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                           juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData colour (tile.colour, juce::Image::BitmapData::readOnly);
+    jassert (target.pixelStride == 3 && colour.pixelStride == 3);
     const auto wrap = [&grid] (int v) { return ((v % grid.pixels) + grid.pixels) % grid.pixels; };
 
     // Per colour byte, as the renderer blends a pre-multiplied pixel: tile + picture x (256 - alpha) / 256.
