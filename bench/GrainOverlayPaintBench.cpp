@@ -39,13 +39,14 @@ void grainOverlayBlend (benchmark::State& state)
     qtx::bench::PaintRig rig;
     const auto scale = (float) state.range (1);
     auto overlay = makeOverlay ((int) state.range (0), false);
-    juce::Image picture (juce::Image::RGB, juce::roundToInt ((float) overlay->getWidth() * scale),
-                         juce::roundToInt ((float) overlay->getHeight() * scale), true);
-    overlay->blendGrainInto (picture, picture.getBounds(), scale); // builds the tile
+    const juce::Image below (juce::Image::RGB, juce::roundToInt ((float) overlay->getWidth() * scale),
+                             juce::roundToInt ((float) overlay->getHeight() * scale), true);
+    juce::Image picture (juce::Image::RGB, below.getWidth(), below.getHeight(), false);
+    overlay->blendGrainInto (below, picture, picture.getBounds(), scale); // builds the tile
 
     for (auto _ : state)
     {
-        overlay->blendGrainInto (picture, picture.getBounds(), scale);
+        overlay->blendGrainInto (below, picture, picture.getBounds(), scale);
         benchmark::DoNotOptimize (picture.getPixelData());
     }
 }

@@ -2,7 +2,6 @@
 
 #include "ui/DevicePicture.h"
 
-#include <cstring>
 #include <utility>
 
 namespace qtx::ui
@@ -87,25 +86,13 @@ bool BelowGrainCache::paintPictureWithGrain (juce::Graphics& g, float k)
             if (reached (cell))
                 run = run.isEmpty() ? cell : run.getUnion (cell);
             else if (! run.isEmpty())
-                layGrain (std::exchange (run, {}), k);
+                grain.blendGrainInto (picture, withGrain, std::exchange (run, {}), k);
         }
         if (! run.isEmpty())
-            layGrain (run, k);
+            grain.blendGrainInto (picture, withGrain, run, k);
     }
     detail::drawOneToOne (g, withGrain, window);
     return true;
-}
-
-void BelowGrainCache::layGrain (juce::Rectangle<int> area, float k)
-{
-    {
-        const juce::Image::BitmapData from (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight());
-        const juce::Image::BitmapData to (withGrain, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                          juce::Image::BitmapData::writeOnly);
-        for (int row = 0; row < area.getHeight(); ++row)
-            std::memcpy (to.getLinePointer (row), from.getLinePointer (row), (size_t) (area.getWidth() * from.pixelStride));
-    }
-    grain.blendGrainInto (withGrain, area, k);
 }
 
 void BelowGrainCache::updatePicture (float k)

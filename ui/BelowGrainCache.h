@@ -36,8 +36,6 @@ private:
     /** Draws the picture with the grain laid over it where g paints; false when the grain is not
         shown over the whole window. */
     bool paintPictureWithGrain (juce::Graphics& g, float pixelScale);
-    /** Copies `area` (device pixels) of the picture into withGrain and lays the grain over it. */
-    void layGrain (juce::Rectangle<int> area, float pixelScale);
 
     juce::Component& window;
     GrainOverlay& grain;

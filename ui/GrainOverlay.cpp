@@ -91,15 +91,17 @@ void GrainOverlay::paintGrain (juce::Graphics& g)
                 g.drawImageAt (texture, x, y);
 }
 
-void GrainOverlay::blendGrainInto (juce::Image& picture, juce::Rectangle<int> area, float k)
+void GrainOverlay::blendGrainInto (const juce::Image& below, juce::Image& picture, juce::Rectangle<int> area, float k)
 {
-    jassert (picture.getFormat() == juce::Image::RGB);
+    jassert (picture.getFormat() == juce::Image::RGB && below.getFormat() == juce::Image::RGB);
+    jassert (below.getBounds() == picture.getBounds());
     const auto grid = tileGrid (k);
     const auto& tile = blendTile (grid.pixels);
     area = area.getIntersection (picture.getBounds()).getIntersection ({ 0, 0, grid.right, grid.bottom });
     if (! tile.colour.isValid() || area.isEmpty())
         return;
 
+    const juce::Image::BitmapData source (below, area.getX(), area.getY(), area.getWidth(), area.getHeight());
     const juce::Image::BitmapData target (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                           juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData colour (tile.colour, juce::Image::BitmapData::readOnly);
@@ -110,6 +112,7 @@ void GrainOverlay::blendGrainInto (juce::Image& picture, juce::Rectangle<int> ar
     for (int row = 0; row < area.getHeight(); ++row)
     {
         const int ty = wrap (area.getY() + row - grid.y0);
+        const auto* in = source.getLinePointer (row);
         auto* out = target.getLinePointer (row);
         const auto* tileColour = colour.getLinePointer (ty);
         const auto* tileKeep = tile.keep.data() + (size_t) ty * (size_t) grid.pixels * 3;
@@ -119,13 +122,15 @@ void GrainOverlay::blendGrainInto (juce::Image& picture, juce::Rectangle<int> ar
             const int n = 3 * std::min (grid.pixels - tx, area.getRight() - x);
             const auto* __restrict c = tileColour + 3 * tx;
             const auto* __restrict keep = tileKeep + 3 * tx;
+            const auto* __restrict b = in;
             auto* __restrict o = out;
             // In 16 bits (255 x 256 fits), so that the compiler can blend many bytes at once.
             for (int i = 0; i < n; ++i)
             {
-                const auto kept = (juce::uint16) ((juce::uint16) (o[i] * keep[i]) >> 8);
+                const auto kept = (juce::uint16) ((juce::uint16) (b[i] * keep[i]) >> 8);
                 o[i] = (juce::uint8) std::min<juce::uint16> ((juce::uint16) (c[i] + kept), 255);
             }
+            in += n;
             out += n;
             x += n / 3;
         }

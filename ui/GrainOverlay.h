@@ -24,10 +24,11 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    /** Lays the grain over `picture`, an opaque RGB picture of the overlay's area at `pixelScale`
-        device pixels per unit, within `area` (device pixels): the same pixels as painting the
-        overlay's grain over that picture, several times faster than the renderer's blend. */
-    void blendGrainInto (juce::Image& picture, juce::Rectangle<int> area, float pixelScale);
+    /** Within `area` (device pixels), sets `picture` to `below` with the grain laid over it: both
+        opaque RGB pictures of the overlay's area at `pixelScale` device pixels per unit, `below`
+        left as it is. The same pixels as painting the overlay's grain over `below`, several
+        times faster than the renderer's blend. */
+    void blendGrainInto (const juce::Image& below, juce::Image& picture, juce::Rectangle<int> area, float pixelScale);
     /** The flicker alone, for a caller that laid the grain with blendGrainInto. */
     void paintFlicker (juce::Graphics& g);
 
