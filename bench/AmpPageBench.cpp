@@ -1,16 +1,11 @@
-#include "WidgetPaintRig.h"
+#include "PlayingProcessorRig.h"
 #include "ui/pages/AmpPage.h"
-
-#include "tests/ProcessorTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-using qtx::bench::PaintRig;
-
-constexpr double rate = 48000.0;
-constexpr int samplesPerTick = 1584; // 33 ms
+using qtx::bench::PlayingProcessorRig;
 
 /** What the processor publishes for the editor after one 33 ms tick of audio. */
 struct Levels
@@ -26,11 +21,10 @@ struct AmpPageRig
     explicit AmpPageRig (int windowWidth)
     {
         auto& processor = rig.processor;
-        processor.prepareToPlay (rate, 512);
-        const auto riff = qtx::test::pluckedRiff (rate, (int) (4.0 * rate));
-        for (size_t pos = 0; pos + samplesPerTick <= riff.size(); pos += samplesPerTick)
+        const auto ticksInRiff = rig.riff.size() / PlayingProcessorRig::samplesPerTick;
+        for (size_t i = 0; i < ticksInRiff; ++i)
         {
-            qtx::test::processInBlocks (processor, { riff.begin() + (long) pos, riff.begin() + (long) (pos + samplesPerTick) }, { 512 });
+            rig.playTick();
             ticks.push_back ({ processor.inputLevel.load(), processor.outputLevel.load(), processor.ampOutputLevel.load(),
                                processor.lowBandLevel.load(), processor.limiterReductionDb.load(), processor.attackCount.load() });
         }
@@ -60,7 +54,7 @@ struct AmpPageRig
         page.paintEntireComponent (g, true);
     }
 
-    PaintRig rig;
+    PlayingProcessorRig rig;
     qtx::ui::AmpPage page { rig.processor };
     std::vector<Levels> ticks;
     size_t next = 0;

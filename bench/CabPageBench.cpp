@@ -1,15 +1,11 @@
-#include "WidgetPaintRig.h"
-
-#include "tests/ProcessorTestSupport.h"
+#include "PlayingProcessorRig.h"
 #include "ui/pages/CabPage.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-using qtx::bench::PaintRig;
-
-constexpr int tickSamples = 1584; // 33 ms at 48 kHz
+using qtx::bench::PlayingProcessorRig;
 
 /** The page as the window holds it at a window width, both slots on. */
 struct CabPageRig
@@ -17,7 +13,6 @@ struct CabPageRig
     explicit CabPageRig (int windowWidth)
     {
         const float s = (float) windowWidth / 1600.0f;
-        rig.processor.prepareToPlay (48000.0, 512);
         rig.parameter ("cabBOn").setValueNotifyingHost (1.0f);
         page.setSize (juce::roundToInt (1504 * s), juce::roundToInt (624 * s));
         page.refresh();
@@ -32,7 +27,7 @@ struct CabPageRig
         page.paintEntireComponent (g, true);
     }
 
-    PaintRig rig;
+    PlayingProcessorRig rig;
     qtx::ui::CabPage page { rig.processor };
     juce::Image image;
 };
@@ -72,15 +67,10 @@ void cabPageScanTick (benchmark::State& state)
 void cabPageRefreshWithRiff (benchmark::State& state)
 {
     CabPageRig r (1600);
-    const auto riff = qtx::test::pluckedRiff (48000.0, 48000);
-    size_t pos = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        if (pos + tickSamples > riff.size())
-            pos = 0;
-        qtx::test::processInBlocks (r.rig.processor, { riff.begin() + (long) pos, riff.begin() + (long) (pos + tickSamples) }, { 512 });
-        pos += tickSamples;
+        r.rig.playTick();
         state.ResumeTiming();
         r.page.refresh();
     }

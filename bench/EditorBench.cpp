@@ -1,42 +1,16 @@
-#include "WidgetPaintRig.h"
+#include "PlayingProcessorRig.h"
 
 #include "ui/QuentarixEditor.h"
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace qtx::bench
 {
 namespace
 {
-/** 33 ms of a plucked note at 48 kHz, fed to the processor before each tick so the analyzer,
-    meters and tuner have their usual work. */
-struct TickAudio
-{
-    explicit TickAudio (QuentarixProcessor& p) : processor (p)
-    {
-        processor.prepareToPlay (48000.0, 528);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const float v = 0.3f * std::sin (2.0f * juce::MathConstants<float>::pi * 110.0f * (float) (phase++) / 48000.0f);
-            buffer.setSample (0, i, v);
-            buffer.setSample (1, i, v);
-        }
-    }
-
-    void play()
-    {
-        juce::AudioBuffer<float> block (buffer);
-        processor.processBlock (block, midi);
-    }
-
-    QuentarixProcessor& processor;
-    juce::AudioBuffer<float> buffer { 2, 1584 };
-    juce::MidiBuffer midi;
-    int phase = 0;
-};
-
 /** Median and worst of the timed iterations, as counters. */
 void reportMedianAndWorst (benchmark::State& state, std::vector<double>& ms)
 {
@@ -47,19 +21,36 @@ void reportMedianAndWorst (benchmark::State& state, std::vector<double>& ms)
     state.counters["worst_ms"] = ms.back();
 }
 
+/** Times `paint` after each `tick`, as the iteration's manual time. The first paint builds the
+    caches and is left out of the median and worst. */
+void timePaints (benchmark::State& state, const std::function<void()>& tick, const std::function<void()>& paint)
+{
+    std::vector<double> ms;
+    for (auto _ : state)
+    {
+        tick();
+        const auto start = std::chrono::steady_clock::now();
+        paint();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        ms.push_back (took.count());
+        state.SetIterationTime (took.count() / 1000.0);
+    }
+    ms.erase (ms.begin());
+    reportMedianAndWorst (state, ms);
+}
+
 // One editor timer tick at a window width (argument), the AMP page shown, audio playing.
 void editorTick (benchmark::State& state)
 {
-    PaintRig rig;
+    PlayingProcessorRig rig;
     rig.processor.tunerActive = state.range (1) != 0;
     QuentarixEditor editor (rig.processor);
     editor.setSize ((int) state.range (0), (int) state.range (0) / 2);
-    TickAudio audio (rig.processor);
     std::vector<double> ms;
 
     for (auto _ : state)
     {
-        audio.play();
+        rig.playTick();
         const auto start = std::chrono::steady_clock::now();
         editor.timerCallback();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
@@ -80,24 +71,43 @@ void editorPaint (benchmark::State& state)
     const int width = (int) state.range (0);
     editor.setSize (width, width / 2);
     juce::Image image (juce::Image::RGB, width, width / 2, false);
-    std::vector<double> ms;
 
-    for (auto _ : state)
+    timePaints (state, [&] { editor.timerCallback(); }, [&]
     {
-        editor.timerCallback(); // moves the grain on
-        const auto start = std::chrono::steady_clock::now();
-        {
-            juce::Graphics g (image);
-            editor.paintEntireComponent (g, true);
-        }
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        ms.push_back (took.count());
-        state.SetIterationTime (took.count() / 1000.0);
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelData());
-    }
-    ms.erase (ms.begin()); // the first paint builds the caches
-    reportMedianAndWorst (state, ms);
+    });
 }
 BENCHMARK (editorPaint)->Arg (1600)->Arg (2560)->UseManualTime()->Iterations (60)->Unit (benchmark::kMillisecond);
+
+// A grain frame as the window's peer paints it: the editor inside the window's content component,
+// the whole window cleared and painted into an ARGB image after the ticks that move the grain,
+// nothing else moving.
+void editorGrainFrame (benchmark::State& state)
+{
+    PaintRig rig;
+    juce::Component content;
+    QuentarixEditor editor (rig.processor);
+    const int width = (int) state.range (0);
+    content.setSize (width, width / 2);
+    editor.setSize (width, width / 2);
+    content.addAndMakeVisible (editor);
+    juce::Image image (juce::Image::ARGB, width, width / 2, true);
+
+    const auto grainTicks = [&]
+    {
+        for (int i = 0; i < 3; ++i)
+            editor.timerCallback();
+    };
+    timePaints (state, grainTicks, [&]
+    {
+        image.clear (image.getBounds());
+        juce::Graphics g (image);
+        content.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelData());
+    });
+}
+BENCHMARK (editorGrainFrame)->Arg (1600)->Arg (2560)->UseManualTime()->Iterations (60)->Unit (benchmark::kMillisecond);
 } // namespace
 } // namespace qtx::bench

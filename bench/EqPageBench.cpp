@@ -1,4 +1,4 @@
-#include "WidgetPaintRig.h"
+#include "PlayingProcessorRig.h"
 
 #include "core/ParameterLayout.h"
 #include "ui/pages/EqPage.h"
@@ -10,10 +10,7 @@
 
 namespace
 {
-using qtx::bench::PaintRig;
-
-constexpr double sampleRate = 48000;
-constexpr int tickSamples = 1584; // 33 ms
+using qtx::bench::PlayingProcessorRig;
 
 /** The EQ page in a window of the first argument's width, with the bands set and a riff playing
     through the processor into the analyzer, as the editor drives it. */
@@ -27,7 +24,6 @@ struct PlayingEqPage
         page.setBounds (juce::roundToInt (96 * s), juce::roundToInt (64 * s), juce::roundToInt (1504 * s),
                         juce::roundToInt (624 * s));
         page.analyzer = &analyzer;
-        rig.processor.prepareToPlay (sampleRate, 512);
 
         for (int k = 0; k < qtx::numEqBands; ++k)
             rig.parameter (qtx::eqBandIds[k]).setValueNotifyingHost (0.5f + 0.3f * std::sin ((float) k));
@@ -35,21 +31,10 @@ struct PlayingEqPage
             tick();
     }
 
-    /** A plucked note every quarter second, a few harmonics each. */
+    /** 33 ms of the riff through the processor and the analyzer. */
     void playOneTick()
     {
-        juce::AudioBuffer<float> block (2, tickSamples);
-        for (int i = 0; i < tickSamples; ++i, ++samplePosition)
-        {
-            const double t = (samplePosition % (int) (sampleRate / 4)) / sampleRate;
-            float v = 0.0f;
-            for (int h = 1; h <= 6; ++h)
-                v += (float) (std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * h * t) / h);
-            block.setSample (0, i, 0.25f * v * (float) std::exp (-10.0 * t));
-            block.setSample (1, i, block.getSample (0, i));
-        }
-        juce::MidiBuffer midi;
-        rig.processor.processBlock (block, midi);
+        rig.playTick();
         analyzer.update (rig.processor);
     }
 
@@ -59,11 +44,10 @@ struct PlayingEqPage
         page.refresh();
     }
 
-    PaintRig rig;
+    PlayingProcessorRig rig;
     juce::Component window;
     qtx::ui::SpectrumAnalyzer analyzer;
     qtx::ui::EqPage page { rig.processor };
-    juce::int64 samplePosition = 0;
 };
 
 /** Paints a component with its children as the window would, at display scale 1. The first

@@ -1,17 +1,12 @@
-#include "WidgetPaintRig.h"
+#include "PlayingProcessorRig.h"
 #include "ui/pages/PostPage.h"
 #include "ui/pages/SpectrumAnalyzer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 namespace
 {
-using qtx::bench::PaintRig;
-
-constexpr double sampleRate = 48000.0;
-constexpr int samplesPerTick = 1584; // the editor's 33 ms
+using qtx::bench::PlayingProcessorRig;
 
 /** Collects the page's repaint requests, as the window would between two frames. */
 struct DirtyRegion : juce::CachedComponentImage
@@ -33,7 +28,6 @@ struct PlayingPage
 {
     explicit PlayingPage (int windowWidth)
     {
-        rig.processor.prepareToPlay (sampleRate, 528);
         for (int i = 0; i < qtx::numKUnitModules; ++i)
             rig.parameter ((qtx::kUnitParameterStem (i) + "On").toRawUTF8()).setValueNotifyingHost (1.0f);
 
@@ -45,21 +39,10 @@ struct PlayingPage
             tick();
     }
 
-    /** 33 ms of a plucked riff through the processor and the analyzer. */
+    /** 33 ms of the riff through the processor and the analyzer. */
     void playTick()
     {
-        juce::MidiBuffer midi;
-        for (int done = 0; done < samplesPerTick; done += block.getNumSamples())
-        {
-            for (int i = 0; i < block.getNumSamples(); ++i)
-            {
-                const double t = (double) (position++ % 12000) / sampleRate; // a note every 0.25 s
-                const float v = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t) * std::exp (-10.0 * t));
-                block.setSample (0, i, v);
-                block.setSample (1, i, v);
-            }
-            rig.processor.processBlock (block, midi);
-        }
+        rig.playTick();
         analyzer.update (rig.processor);
     }
 
@@ -69,11 +52,9 @@ struct PlayingPage
         page.refresh();
     }
 
-    PaintRig rig;
+    PlayingProcessorRig rig;
     qtx::ui::SpectrumAnalyzer analyzer;
     qtx::ui::PostPage page { rig.processor };
-    juce::AudioBuffer<float> block { 2, 528 };
-    int64_t position = 0;
 };
 
 /** The whole page with its controls, screens animating; the caches are built by a first paint. */

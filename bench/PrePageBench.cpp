@@ -1,18 +1,11 @@
-#include "WidgetPaintRig.h"
-#include "tests/ProcessorTestSupport.h"
+#include "PlayingProcessorRig.h"
 #include "ui/pages/PrePage.h"
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
 namespace
 {
-using qtx::bench::PaintRig;
-
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int samplesPerTick = 1584; // the editor's 33 ms
+using qtx::bench::PlayingProcessorRig;
 
 /** The pre-FX page as the editor holds it in a window of the given width, with a riff playing
     through the processor. */
@@ -25,7 +18,6 @@ struct PageInWindow
         window.addAndMakeVisible (page);
         page.setBounds (juce::roundToInt (96 * s), juce::roundToInt (64 * s), juce::roundToInt (1504 * s),
                         juce::roundToInt (624 * s));
-        rig.processor.prepareToPlay (sampleRate, blockSize);
     }
 
     void setPedals (bool on)
@@ -34,28 +26,18 @@ struct PageInWindow
             rig.parameter (id).setValueNotifyingHost (on ? 1.0f : 0.0f);
     }
 
-    /** 33 ms of the riff through the processor, as the audio thread would run it between ticks. */
-    void playTick()
-    {
-        const auto start = riff.begin() + (long) position;
-        qtx::test::processInBlocks (rig.processor, { start, start + samplesPerTick }, { blockSize });
-        position = (position + samplesPerTick) % (riff.size() - samplesPerTick);
-    }
-
     void settle()
     {
         for (int i = 0; i < 60; ++i)
         {
-            playTick();
+            rig.playTick();
             page.refresh();
         }
     }
 
-    PaintRig rig;
+    PlayingProcessorRig rig;
     juce::Component window;
     qtx::ui::PrePage page { rig.processor };
-    const std::vector<float> riff = qtx::test::pluckedRiff (sampleRate, (int) (2.0 * sampleRate));
-    size_t position = 0;
 };
 
 /** One repaint of the whole page with its controls, as the window paints it at display scale 1.
@@ -96,7 +78,7 @@ void prePageRefresh (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        p.playTick();
+        p.rig.playTick();
         state.ResumeTiming();
         p.page.refresh();
     }

@@ -101,6 +101,30 @@ TEST_P (PushButtons, ClickIsAReleaseInsideAndScreenReadersCanPress)
     EXPECT_EQ (clicks, 2);
 }
 
+TEST_P (PushButtons, SpaceOrReturnPressesAndOtherKeysPassOnToTheWindow)
+{
+    int clicks = 0;
+    auto button = GetParam().make ([&] { ++clicks; });
+    struct KeyCase
+    {
+        const char* name;
+        juce::KeyPress key;
+        bool presses;
+    };
+    const KeyCase keys[] { { "space", juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '), true },
+                           { "return", juce::KeyPress (juce::KeyPress::returnKey), true },
+                           { "tab", juce::KeyPress (juce::KeyPress::tabKey), false },
+                           { "shift+space", juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, ' '), false },
+                           { "a", juce::KeyPress ('a', {}, 'a'), false } };
+
+    for (const auto& k : keys)
+    {
+        const int before = clicks;
+        EXPECT_EQ (button->keyPressed (k.key), k.presses) << k.name;
+        EXPECT_EQ (clicks - before, k.presses ? 1 : 0) << k.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Buttons, PushButtons,
     ::testing::Values (PressCase { "PanelButton",

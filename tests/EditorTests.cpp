@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <set>
 #include <thread>
 
 namespace qtx::test
@@ -385,6 +387,63 @@ TEST_F (EditorTest, TheManualTakesAndReturnsTheKeyboardFocusInARealWindow)
 
     editor->removeChildComponent (&first);
     editor->removeChildComponent (&field);
+    editor->removeFromDesktop();
+}
+
+TEST_F (EditorTest, TabWalksTheControlsAndSpacePressesTheFocusedOneInARealWindow)
+{
+    auto editor = openEditor (processor);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+
+    juce::Component* grainSwitch = nullptr;
+    juce::Component* grain = nullptr;
+    for (auto* child : editor->header.getChildren())
+        if (child->getTitle() == "Film grain on/off")
+            grainSwitch = child;
+    for (auto* child : editor->getChildren())
+        if (dynamic_cast<ui::GrainOverlay*> (child) != nullptr)
+            grain = child;
+    ASSERT_NE (grainSwitch, nullptr);
+    ASSERT_NE (grain, nullptr);
+    ASSERT_TRUE (settlesTo ([&]
+    {
+        giveInputFocus (editor->getPeer()->getNativeHandle());
+        grainSwitch->grabKeyboardFocus();
+        return grainSwitch->hasKeyboardFocus (false);
+    }));
+    auto& repaints = RepaintCounter::installOn (*grainSwitch);
+    const auto edge = [&] { return grainSwitch->createComponentSnapshot (grainSwitch->getLocalBounds()).getPixelAt (0, 0); };
+    EXPECT_EQ (edge(), ui::Theme::accent) << "the focused control shows its mark";
+
+    // Tab goes round every control once, header and footer included, and Shift+Tab steps back.
+    auto* peer = editor->getPeer();
+    const auto focused = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+    std::vector<juce::Component*> visited;
+    for (int i = 0; i < 60 && (visited.empty() || focused() != grainSwitch); ++i)
+    {
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+        visited.push_back (focused());
+    }
+    ASSERT_EQ (focused(), grainSwitch) << "Tab comes back round";
+    EXPECT_EQ (std::set<juce::Component*> (visited.begin(), visited.end()).size(), visited.size());
+    const auto inside = [&] (juce::Component& panel)
+    { return std::count_if (visited.begin(), visited.end(), [&] (auto* c) { return panel.isParentOf (c); }); };
+    EXPECT_GE (inside (editor->header), 7);
+    EXPECT_GE (inside (editor->footer), 5);
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (focused(), visited[visited.size() - 2]);
+    EXPECT_NE (edge(), ui::Theme::accent) << "the mark goes with the focus";
+    EXPECT_GE (repaints.repaints, 2) << "gaining and losing the focus each repaint the control";
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+
+    // Space presses the focused switch: the film grain goes off.
+    ASSERT_EQ (focused(), grainSwitch);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '));
+    EXPECT_FALSE (grain->isVisible());
+
+    grainSwitch->setCachedComponentImage (nullptr);
     editor->removeFromDesktop();
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 namespace qtx::ui
 {
@@ -23,6 +24,14 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** Within `area` (device pixels), sets `picture` to `below` with the grain laid over it: both
+        opaque RGB pictures of the overlay's area at `pixelScale` device pixels per unit, `below`
+        left as it is. The same pixels as painting the overlay's grain over `below`, several
+        times faster than the renderer's blend. */
+    void blendGrainInto (const juce::Image& below, juce::Image& picture, juce::Rectangle<int> area, float pixelScale);
+    /** The flicker alone, for a caller that laid the grain with blendGrainInto. */
+    void paintFlicker (juce::Graphics& g);
+
     /** Brightness of a flicker at a tick within it: up over the first fifth, down over the last quarter. */
     static float flickerEnvelope (int position, int length);
 
@@ -33,8 +42,24 @@ public:
     float getFlickerLevel() const noexcept { return flickerLevel; }
 
 private:
-    void paintGrain (juce::Graphics& g, float s);
+    /** Where the tiles lie in device pixels: a grid of `pixels` squares from (x0, y0) covering
+        (0, 0, right, bottom). */
+    struct TileGrid
+    {
+        int pixels, x0, y0, right, bottom;
+    };
+    /** The current frame's tile as two planes in the byte order of an RGB picture: its
+        pre-multiplied colour, and for each colour byte 256 minus the pixel's alpha. */
+    struct BlendTile
+    {
+        juce::Image colour;
+        std::vector<juce::uint16> keep;
+    };
+
+    TileGrid tileGrid (float pixelScale) const;
+    void paintGrain (juce::Graphics& g);
     const juce::Image& scaledTexture (int pixels);
+    const BlendTile& blendTile (int pixels);
     void paintFlicker (juce::Graphics& g, float s);
     void paintScanLines (juce::Graphics& g, float s, float e);
 
@@ -51,6 +76,7 @@ private:
     // then copied 1:1: scaling and fading the whole window's worth on every paint costs
     // several times as much.
     std::array<juce::Image, 6> scaledTextures;
+    std::array<BlendTile, 6> blendTiles;
     int scaledPixels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrainOverlay)

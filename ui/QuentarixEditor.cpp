@@ -36,6 +36,8 @@ QuentarixEditor::QuentarixEditor (QuentarixProcessor& p)
         addChildComponent (page);
     }
     addAndMakeVisible (grain);
+    belowGrain = new qtx::ui::BelowGrainCache (*this, grain);
+    setCachedComponentImage (belowGrain);
 
     tabRail.onSelect = [this] (int index) { selectTab (index); };
     header.onManual = [this] { toggleHelp(); };
@@ -114,9 +116,12 @@ void QuentarixEditor::timerCallback()
     footer.tick();
     refreshPages();
 
-    if (++tickCount % 3 == 0)
-        grain.advanceFrame();
-    grain.flicker();
+    belowGrain->keepPictureWhile ([this]
+    {
+        if (++tickCount % 3 == 0)
+            grain.advanceFrame();
+        grain.flicker();
+    });
 
     if (header.bypassed != bypassShown)
     {

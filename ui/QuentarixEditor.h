@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QuentarixProcessor.h"
+#include "ui/BelowGrainCache.h"
 #include "ui/DesktopOpener.h"
 #include "ui/Footer.h"
 #include "ui/GrainOverlay.h"
@@ -74,6 +75,7 @@ private:
     // Where the keyboard focus goes back to when the manual closes.
     juce::Component::SafePointer<juce::Component> focusBeforeHelp;
     qtx::ui::GrainOverlay grain;
+    qtx::ui::BelowGrainCache* belowGrain = nullptr; // owned by this component once installed
     std::array<qtx::ui::Page*, qtx::ui::TabRail::numTabs> pages {};
     int currentTab = 1;
     int tickCount = 0;

@@ -1,5 +1,7 @@
 #include "ui/widgets/ControlSupport.h"
 
+#include "ui/Theme.h"
+
 namespace qtx::ui::detail
 {
 namespace
@@ -69,6 +71,28 @@ void setTitleIfEmpty (juce::Component& control, const juce::String& title)
 bool releasedInside (const juce::Component& control, const juce::MouseEvent& release)
 {
     return control.getLocalBounds().toFloat().contains (release.position);
+}
+
+void makeKeyboardPressable (juce::Component& control)
+{
+    control.setWantsKeyboardFocus (true);
+    control.setMouseClickGrabsKeyboardFocus (false);
+}
+
+bool pressOnKey (const juce::KeyPress& key, const std::function<void()>& press)
+{
+    if (key != juce::KeyPress (juce::KeyPress::spaceKey) && key != juce::KeyPress (juce::KeyPress::returnKey))
+        return false;
+    press();
+    return true;
+}
+
+void paintFocusMark (juce::Graphics& g, const juce::Component& control)
+{
+    if (! control.hasKeyboardFocus (false))
+        return;
+    g.setColour (Theme::accent);
+    g.drawRect (control.getLocalBounds(), 2);
 }
 
 juce::Colour withAlphaFraction (juce::Colour colour, float fraction)

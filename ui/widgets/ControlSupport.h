@@ -25,6 +25,18 @@ void setTitleIfEmpty (juce::Component& control, const juce::String& title);
 /** A release that completes a click: inside the bounds, right and bottom edges excluded. */
 bool releasedInside (const juce::Component& control, const juce::MouseEvent& release);
 
+/** Lets Tab and Shift+Tab reach the control and Space or Return press it; a mouse click leaves the
+    keyboard focus where it was, so the focus mark shows only for keyboard use. */
+void makeKeyboardPressable (juce::Component& control);
+
+/** Runs `press` for Space or Return without modifiers, the keys that press a focused button or
+    switch; true when the key was used. */
+bool pressOnKey (const juce::KeyPress& key, const std::function<void()>& press);
+
+/** The mark of a control holding the keyboard focus, inside its own bounds so that the repaint
+    a focus change asks for covers it; nothing without the focus. */
+void paintFocusMark (juce::Graphics& g, const juce::Component& control);
+
 /** A colour with an alpha given as a fraction, clamped to 0..1 (owners may push brightness past 1). */
 juce::Colour withAlphaFraction (juce::Colour colour, float fraction);
 } // namespace qtx::ui::detail

@@ -10,6 +10,7 @@ MiniButton::MiniButton (Kind kindIn, juce::RangedAudioParameter* parameter, juce
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setPaintingIsUnclipped (true);
+    detail::makeKeyboardPressable (*this);
     detail::setTitleIfEmpty (*this, parameter != nullptr ? parameter->getName (64) : label);
 
     if (parameter != nullptr)
@@ -43,6 +44,17 @@ void MiniButton::mouseUp (const juce::MouseEvent& e)
     if (detail::releasedInside (*this, e))
         click();
 }
+
+bool MiniButton::keyPressed (const juce::KeyPress& key)
+{
+    return detail::pressOnKey (key, [this] { click(); });
+}
+
+void MiniButton::focusGained (FocusChangeType) { repaint(); }
+
+void MiniButton::focusLost (FocusChangeType) { repaint(); }
+
+void MiniButton::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 juce::Rectangle<float> MiniButton::faceArea() const
 {

@@ -5,7 +5,11 @@
 
 namespace qtx::ui
 {
-ModuleToggle::ModuleToggle() { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
+ModuleToggle::ModuleToggle()
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    detail::makeKeyboardPressable (*this);
+}
 
 void ModuleToggle::attach (juce::RangedAudioParameter& parameter)
 {
@@ -73,6 +77,17 @@ void ModuleToggle::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xb2fff0e0));
     g.fillRoundedRectangle (window.reduced (0.3f * window.getWidth(), 0.22f * window.getHeight()), 0.03f * s);
 }
+
+bool ModuleToggle::keyPressed (const juce::KeyPress& key)
+{
+    return detail::pressOnKey (key, [this] { toggle(); });
+}
+
+void ModuleToggle::focusGained (FocusChangeType) { repaint(); }
+
+void ModuleToggle::focusLost (FocusChangeType) { repaint(); }
+
+void ModuleToggle::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 std::unique_ptr<juce::AccessibilityHandler> ModuleToggle::createAccessibilityHandler()
 {

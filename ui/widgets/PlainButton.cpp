@@ -4,6 +4,8 @@
 
 namespace qtx::ui::detail
 {
+PlainButton::PlainButton() { makeKeyboardPressable (*this); }
+
 void PlainButton::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
@@ -21,6 +23,17 @@ void PlainButton::mouseUp (const juce::MouseEvent& e)
     if (releasedInside (*this, e))
         click();
 }
+
+bool PlainButton::keyPressed (const juce::KeyPress& key)
+{
+    return pressOnKey (key, [this] { click(); });
+}
+
+void PlainButton::focusGained (FocusChangeType) { repaint(); }
+
+void PlainButton::focusLost (FocusChangeType) { repaint(); }
+
+void PlainButton::paintOverChildren (juce::Graphics& g) { paintFocusMark (g, *this); }
 
 std::unique_ptr<juce::AccessibilityHandler> PlainButton::createAccessibilityHandler()
 {
