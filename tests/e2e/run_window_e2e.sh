@@ -242,7 +242,8 @@ if [ -n "${QTX_E2E_MEASURE:-}" ]; then
     for i in 0 1 2 3 4; do click 48 "$(tab_y $i)"; sleep 1; done
     click 48 "$(tab_y 1)"
     measure_cpu "2560 x 1280"
-    echo "resident memory after all five pages at 2560 x 1280: $(awk '/VmRSS/ { print $2, $3 }' /proc/$app_pid/status)"
+    # Shared memory is mostly the JACK server's engine segment, which every JACK client maps.
+    echo "resident memory after all five pages at 2560 x 1280: $(awk '/VmRSS|RssAnon|RssFile|RssShmem/ { printf "%s %s %s; ", $1, $2, $3 }' /proc/$app_pid/status)"
     kill -TERM $size_watch; wait $size_watch || true
     echo "JACK while the window repaints at 2560 x 1280: $(cat "$work/watch_2560.txt")"
 fi
