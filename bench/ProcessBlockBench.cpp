@@ -91,7 +91,7 @@ struct Rig
 
         for (int i = 0; i < n; ++i)
         {
-            const float x = input[position];
+            const float x = resting ? 0.0f : input[position];
             buffer.setSample (0, i, x);
             buffer.setSample (1, i, x);
             position = (position + 1) % input.size();
@@ -108,6 +108,7 @@ struct Rig
     QuentarixProcessor processor;
     std::vector<float> input;
     size_t position = 0;
+    bool resting = false; // the player has stopped: silence in place of the riff
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
 };
@@ -122,6 +123,20 @@ void processBlock (benchmark::State& state, int preset, double sampleRate, int b
         worst = std::max (worst, rig.processBlock());
 
     state.counters["worst_us"] = worst * 1.0e6;
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                     benchmark::Counter::kIsRate);
+}
+
+/** Blocks of silence once the riff has stopped and twenty seconds have let the tails that can die out do so. */
+void processSilence (benchmark::State& state, int preset, double sampleRate, int blockSize)
+{
+    Rig rig (preset, sampleRate, blockSize);
+    rig.resting = true;
+    for (int played = 0; played < (int) (20.0 * sampleRate); played += blockSize)
+        rig.processBlock();
+
+    for (auto _ : state)
+        rig.processBlock();
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
                                                      benchmark::Counter::kIsRate);
 }
@@ -195,6 +210,16 @@ void registerBenchmarks()
                                           processBlock, preset, s.sampleRate, s.blockSize)
                 ->Unit (benchmark::kMicrosecond);
     }
+
+    for (const char* name : { "Init", "R2-D69" })
+    {
+        const auto found = std::find_if (presets.begin(), presets.end(), [name] (const auto& p) { return std::string (p.name) == name; });
+        benchmark::RegisterBenchmark (("processSilence/" + std::string (name) + "/48000/128").c_str(), processSilence,
+                                      (int) (found - presets.begin()), 48000.0, 128)
+            ->Unit (benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark ("processSilence/Everything on/48000/128", processSilence, everythingOn, 48000.0, 128)
+        ->Unit (benchmark::kMicrosecond);
 
     benchmark::RegisterBenchmark ("switchingRender/60s/48000/64", switchingRender)
         ->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);

@@ -99,6 +99,14 @@ void PartitionedConvolution::Level::inverse (const float* re, const float* im) n
     fft.inverse (re, im, work.data());
 }
 
+void PartitionedConvolution::Level::pushSilence() noexcept
+{
+    newest = ringSlot (-1);
+    std::fill_n (ringRe.begin() + newest * bins, bins, 0.0f);
+    std::fill_n (ringIm.begin() + newest * bins, bins, 0.0f);
+    heard = std::min (heard + 1, std::max (partitions, 1));
+}
+
 void PartitionedConvolution::Level::reset() noexcept
 {
     // The input ring keeps its old spectra: `heard` keeps them out of every sum.
@@ -148,6 +156,10 @@ PartitionedConvolution::PartitionedConvolution (const juce::AudioBuffer<float>& 
     for (int ch = 0; ch < numChannels; ++ch)
         tailOutput[(size_t) ch].resize ((size_t) tail.block);
 
+    // A sample stays in the ring for `partitions` long blocks, waits one to be transformed, and
+    // its last share passes through the sum, the output and the overlap of two more.
+    silenceHorizon = (tail.partitions + 4) * tail.block + (head.partitions + 2) * headBlock;
+
     reset();
 }
 
@@ -160,6 +172,7 @@ void PartitionedConvolution::reset (int tailPhase) noexcept
     headPos = tailDone = 0;
     tailPos = (tailPhase % tail.block + tail.block) % tail.block / headBlock * headBlock;
     tailInputWaiting = false;
+    silentSamples = 0;
 }
 
 void PartitionedConvolution::process (const float* input, float* out0, float* out1, int numSamples) noexcept
@@ -170,15 +183,56 @@ void PartitionedConvolution::process (const float* input, float* out0, float* ou
     {
         // Pieces never cross a short block's end, and short blocks tile the long ones.
         const int n = std::min (numSamples - done, headBlock - headPos);
+        const float* in = input + done;
+        const bool silent = std::all_of (in, in + n, [] (float x) { return x == 0.0f; });
 
-        processHead (input + done, n);
-        processTail (input + done, n);
+        if (silent && skipSilence && silentSamples >= silenceHorizon)
+        {
+            skipSilentPiece (n);
+            std::fill_n (pieceOut[0].begin(), n, 0.0f);
+            std::fill_n (pieceOut[1].begin(), n, 0.0f);
+        }
+        else
+        {
+            processHead (in, n);
+            processTail (in, n);
+        }
+
+        silentSamples = silent ? std::min (silentSamples + n, silenceHorizon) : 0;
 
         for (int ch = 0; ch < 2; ++ch)
             if (outs[ch] != nullptr)
                 std::copy_n (pieceOut[(size_t) std::min (ch, numChannels - 1)].data(), n, outs[ch] + done);
 
         done += n;
+    }
+}
+
+void PartitionedConvolution::skipSilentPiece (int n) noexcept
+{
+    headPos += n;
+    if (headPos == headBlock)
+    {
+        head.pushSilence();
+        headPos = 0;
+    }
+
+    if (tail.partitions == 0)
+        return;
+
+    if (tailInputWaiting)
+    {
+        tail.pushSilence();
+        tailInputWaiting = false;
+    }
+
+    // tailDone may stay behind: the partitions it has left would only add zero spectra.
+    tailPos += n;
+
+    if (tailPos == tail.block)
+    {
+        tailInputWaiting = true;
+        tailPos = tailDone = 0;
     }
 }
 

@@ -45,6 +45,10 @@ public:
         impulse it receives the same result as out0. input may be out0. */
     void process (const float* input, float* out0, float* out1, int numSamples) noexcept;
 
+    /** While on, a silent input whose every earlier sample has left the impulse's reach costs
+        only a zero check: the output is the zeros the transforms would give. Off only to compare. */
+    bool skipSilence = true;
+
 private:
     /** Transforms and spectra of one partition size. Spectra are kept split (real parts,
         then imaginary parts) so the multiply-accumulate runs over plain float arrays. */
@@ -61,6 +65,8 @@ private:
         void transform (const float* samples, float* re, float* im) noexcept;
         /** Makes the newest ring slot the spectrum of block samples. */
         void pushInput (const float* samples) noexcept;
+        /** pushInput of a silent block, without the transform. */
+        void pushSilence() noexcept;
         /** sumRe/sumIm += input spectrum in ring slot * impulse partition. */
         void accumulate (int channel, int partition, int slot) noexcept;
         /** Inverse transform of re/im into work (fftSize samples). */
@@ -84,6 +90,9 @@ private:
     void processHead (const float* input, int n) noexcept;
     void processTail (const float* input, int n) noexcept;
     void accumulateTail (int upTo) noexcept;
+    /** Moves the block positions on as processHead and processTail would for n silent samples
+        when all they hold is zeros. */
+    void skipSilentPiece (int n) noexcept;
 
     int impulseLength = 0;
     int numChannels = 1;
@@ -91,6 +100,8 @@ private:
     Level head, tail;
     int headPos = 0, tailPos = 0, tailDone = 0;
     bool tailInputWaiting = false;          // the last long block still to be transformed
+    int silentSamples = 0;                  // zero input samples since the last non-zero one (capped)
+    int silenceHorizon = 0;                 // silent samples after which every state is zero
     std::vector<float> currentRe, currentIm; // spectrum of the head block so far
     std::vector<float> mixRe, mixIm;         // a head spectrum being put together for the inverse
     std::array<std::vector<float>, 2> tailOutput; // the long partitions' share of this long block

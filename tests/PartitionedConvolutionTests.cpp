@@ -118,6 +118,74 @@ INSTANTIATE_TEST_SUITE_P (Impulses, PartitionedConvolutionCase, ::testing::Value
              + "_phase" + std::to_string (testCase.param.tailPhase);
     });
 
+struct SilenceCase
+{
+    int length;
+    int channels;
+    std::vector<int> calls;
+    int gap;            // silent samples between two bursts of noise
+    int resetAt = -1;   // a reset this many samples into the gap, when not negative
+    int tailPhase = 0;
+};
+
+class PartitionedConvolutionSilence : public ::testing::TestWithParam<SilenceCase> {};
+
+// Gaps shorter than the impulse must still play its tail; gaps long enough to skip must come
+// back on the same block positions, and a reset inside the skip must restart from them.
+TEST_P (PartitionedConvolutionSilence, SkippingSilenceChangesNoSample)
+{
+    const auto& c = GetParam();
+    const auto impulse = impulseOf (c.channels, c.length);
+    std::vector<float> input = noise (3000, 5);
+    input.resize (input.size() + (size_t) c.gap, 0.0f);
+    const auto burst = noise (5000, 6);
+    input.insert (input.end(), burst.begin(), burst.end());
+    input.resize (input.size() + (size_t) c.length + 3000, 0.0f);
+
+    std::array<std::array<std::vector<float>, 2>, 2> outs;
+    for (const bool skip : { false, true })
+    {
+        PartitionedConvolution convolution (impulse);
+        convolution.skipSilence = skip;
+        convolution.reset (c.tailPhase);
+
+        if (c.resetAt < 0)
+        {
+            outs[skip] = run (convolution, input, c.calls, false);
+            continue;
+        }
+
+        const auto split = (std::ptrdiff_t) (3000 + c.resetAt);
+        const auto before = run (convolution, { input.begin(), input.begin() + split }, c.calls, false);
+        convolution.reset (c.tailPhase + 64);
+        const auto after = run (convolution, { input.begin() + split, input.end() }, c.calls, false);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            outs[skip][ch] = before[ch];
+            outs[skip][ch].insert (outs[skip][ch].end(), after[ch].begin(), after[ch].end());
+        }
+    }
+
+    for (size_t ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (outs[1][ch], outs[0][ch]) << "channel " << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P (Gaps, PartitionedConvolutionSilence, ::testing::Values (
+    SilenceCase { 63, 1, { 64 }, 2000 },
+    SilenceCase { 4080, 2, { 1, 7, 100, 33 }, 3000 },
+    SilenceCase { 4080, 2, { 1, 7, 100, 33 }, 30000, -1, 192 },
+    SilenceCase { 9000, 2, { 128 }, 9500 },
+    SilenceCase { 9000, 1, { 2053, 64, 31 }, 50000, 40000, 448 },
+    SilenceCase { 20000, 2, { 64 }, 15000 },
+    SilenceCase { 20000, 2, { 1, 7, 100, 33 }, 80000, -1, 960 },
+    SilenceCase { 20000, 2, { 128 }, 80000, 70000 }),
+    [] (const auto& testCase)
+    {
+        return std::to_string (testCase.param.length) + "taps_gap" + std::to_string (testCase.param.gap) + "_calls"
+             + std::to_string (testCase.param.calls.front()) + (testCase.param.resetAt >= 0 ? "_reset" : "")
+             + "_phase" + std::to_string (testCase.param.tailPhase);
+    });
+
 TEST (PartitionedConvolution, ResetForgetsEverythingHeard)
 {
     const auto impulse = impulseOf (2, 6000);
