@@ -390,7 +390,18 @@ void AmpEngine::process (const float* in, float* out, int n)
     auto oversampled = oversampler->processSamplesUp (block);
     float* x = oversampled.getChannelPointer (0);
 
-    processStages (x, (int) oversampled.getNumSamples());
+    const int count = (int) oversampled.getNumSamples();
+
+    // Settled knobs skip the engine's ticks, which then change nothing: only the countdown moves on.
+    if (knobsSettled())
+    {
+        processStagesSettled (x, count);
+        controlCountdown = ((controlCountdown - count) % controlInterval + controlInterval) % controlInterval;
+    }
+    else
+    {
+        processStagesFollowingTicks (x, count);
+    }
     oversampler->processSamplesDown (block);
     writeOutput (out, n);
 }
@@ -414,7 +425,17 @@ void AmpEngine::runControlTick (int sample) noexcept
     pendingControlSample = sample;
 }
 
-QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
+bool AmpEngine::knobsSettled() const noexcept
+{
+    for (size_t k = 0; k < smoothers.size(); ++k)
+        if (smoothers[k].remaining > 0 || std::abs (smoothers[k].current - applied[k]) > 1.0e-5f)
+            return false;
+
+    return true;
+}
+
+template <bool followTicks>
+forcedinline void AmpEngine::runStages (float* x, int n) noexcept
 {
     // A control tick lands on one sample; every step takes its part of the new controls when it
     // reaches that sample, so the pipeline never has to drain at a tick. The pipeline is shorter
@@ -428,7 +449,7 @@ QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
     {
         return [this, i, &firstFilterFollower] (float v)
         {
-            if (i == 0 && firstFilterFollower.reachesTick (pendingControlSample))
+            if (followTicks && i == 0 && firstFilterFollower.reachesTick (pendingControlSample))
             {
                 stages[0].peak.c = pendingControls.firstPeak;
                 stages[0].bright.c = pendingControls.bright;
@@ -449,7 +470,7 @@ QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
         {
             auto& stage = stages[(size_t) i];
 
-            if (driveFollowers[(size_t) i].reachesTick (pendingControlSample))
+            if (followTicks && driveFollowers[(size_t) i].reachesTick (pendingControlSample))
                 stage.drive = pendingControls.drives[(size_t) i];
 
             if (i >= voicing.stageCount)
@@ -471,17 +492,20 @@ QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
         [&shapers] (float* lanes) { shapers.process (lanes); },
         [this, &inputFollower] (float v)
         {
-            if (controlCountdown == 0)
-                runControlTick (inputFollower.position);
-
-            --controlCountdown;
-
-            if (inputFollower.reachesTick (pendingControlSample))
+            if constexpr (followTicks)
             {
-                preampDrive = pendingControls.preampDrive;
+                if (controlCountdown == 0)
+                    runControlTick (inputFollower.position);
 
-                for (size_t i = 0; i < inputHighPass.size(); ++i)
-                    inputHighPass[i].c = pendingControls.inputHighPass[i];
+                --controlCountdown;
+
+                if (inputFollower.reachesTick (pendingControlSample))
+                {
+                    preampDrive = pendingControls.preampDrive;
+
+                    for (size_t i = 0; i < inputHighPass.size(); ++i)
+                        inputHighPass[i].c = pendingControls.inputHighPass[i];
+                }
             }
 
             if (inputHighPassOn)
@@ -504,7 +528,7 @@ QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
         [this] (float v) { return toneStack.processSample (v) * toneMakeup; },
         [this, &lowToneFollower] (float v)
         {
-            if (lowToneFollower.reachesTick (pendingControlSample))
+            if (followTicks && lowToneFollower.reachesTick (pendingControlSample))
                 for (size_t i : { 0u, 1u })
                     toneControls[i].c = pendingControls.toneControls[i];
 
@@ -512,7 +536,7 @@ QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
         },
         [this, &highToneFollower] (float v)
         {
-            if (highToneFollower.reachesTick (pendingControlSample))
+            if (followTicks && highToneFollower.reachesTick (pendingControlSample))
                 for (size_t i : { 2u, 3u })
                     toneControls[i].c = pendingControls.toneControls[i];
 
@@ -520,7 +544,7 @@ QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
         },
         [this, &powerFollower] (float v)
         {
-            if (powerFollower.reachesTick (pendingControlSample))
+            if (followTicks && powerFollower.reachesTick (pendingControlSample))
             {
                 presenceFeedback = pendingControls.presenceFeedback;
                 powerInputGain = pendingControls.powerInputGain;
@@ -530,6 +554,16 @@ QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
 
             return processPowerSection (v);
         });
+}
+
+QTX_AVX2_CLONES void AmpEngine::processStagesSettled (float* x, int n) noexcept
+{
+    runStages<false> (x, n);
+}
+
+QTX_AVX2_CLONES void AmpEngine::processStagesFollowingTicks (float* x, int n) noexcept
+{
+    runStages<true> (x, n);
 }
 
 forcedinline float AmpEngine::processPowerSection (float x) noexcept

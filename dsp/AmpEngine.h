@@ -137,9 +137,15 @@ private:
     /** Advances the knob ramps one control interval; when they moved, designs the pending controls
         and marks the sample they start on. */
     void runControlTick (int sample) noexcept;
+    /** True when no control tick can change a knob's value before the next setParameters. */
+    bool knobsSettled() const noexcept;
     /** Runs n oversampled samples in place through the input filter, the preamp stages, the
-        tone circuits and the power section, the engine's and the stages' control ticks included. */
-    void processStages (float* x, int n) noexcept;
+        tone circuits and the power section, the stages' own control ticks included; with
+        followTicks, the engine's control ticks too, else the knobs must be settled. */
+    template <bool followTicks>
+    void runStages (float* x, int n) noexcept;
+    void processStagesSettled (float* x, int n) noexcept;
+    void processStagesFollowingTicks (float* x, int n) noexcept;
     float processPowerSection (float x) noexcept;
     void writeOutput (float* out, int n) noexcept;
 
