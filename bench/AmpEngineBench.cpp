@@ -121,6 +121,24 @@ void ampCrossfade (benchmark::State& state)
     bench.report (state, 2);
 }
 
+/** What the audio thread does once when a channel change lands: the idle engine takes the
+    new channel and the knobs and starts from silence. */
+void ampChannelStart (benchmark::State& state)
+{
+    AmpBench bench (state);
+    const qtx::AmpSettings settings;
+    int channel = (int) state.range (0);
+
+    for (auto _ : state)
+    {
+        channel = (channel + 1) % 3;
+        bench.engine.setChannel (channel);
+        bench.engine.setParameters (settings);
+        bench.engine.reset();
+        benchmark::ClobberMemory();
+    }
+}
+
 void ampArguments (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "channel", "rate", "block" });
@@ -138,3 +156,4 @@ BENCHMARK (ampSteady)->Apply (ampArguments)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ampKnobRamp)->Apply (ampArguments)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ampAfterSilence)->Apply (ampArguments)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ampCrossfade)->Apply (ampArguments)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ampChannelStart)->Args ({ 0, 48000, 64 })->Args ({ 0, 96000, 64 })->Unit (benchmark::kMicrosecond);

@@ -252,7 +252,13 @@ void AmpEngine::designStages()
 
     inputHighPassOn = voicing.inputHighPassHz > 1.0f;
     if (inputHighPassOn)
-        designInputHighPass (voicing.inputHighPassHz);
+    {
+        std::array<BiquadCoefficients, 2> sections;
+        designInputHighPass (sections, voicing.inputHighPassHz);
+
+        for (size_t i = 0; i < inputHighPass.size(); ++i)
+            inputHighPass[i].c = sections[i];
+    }
 
     for (size_t i = 0; i < stages.size(); ++i)
     {
@@ -302,10 +308,10 @@ void AmpEngine::designStages()
     restartControlTicks();
 }
 
-void AmpEngine::designInputHighPass (double frequency)
+void AmpEngine::designInputHighPass (std::array<BiquadCoefficients, 2>& sections, double frequency) const
 {
-    for (size_t i = 0; i < inputHighPass.size(); ++i)
-        FilterDesign::highPass (inputHighPass[i].c, oversampledRate, frequency, butterworthQ[i]);
+    for (size_t i = 0; i < sections.size(); ++i)
+        FilterDesign::highPass (sections[i], oversampledRate, frequency, butterworthQ[i]);
 }
 
 void AmpEngine::updateStageBias() noexcept
@@ -314,48 +320,53 @@ void AmpEngine::updateStageBias() noexcept
         stages[(size_t) i].updateBias (voicing.stages[(size_t) i]);
 }
 
-void AmpEngine::updateToneStack() noexcept
+AmpEngine::KnobControls AmpEngine::designKnobControls() const noexcept
 {
+    KnobControls c;
     const double os = oversampledRate;
     const double g = applied[gainKnob];
     const double m = applied[masterKnob];
     const double p = applied[presenceKnob];
     const double w = std::pow (1.0 - g, 1.5); // 1 at zero gain, 0 at full gain
 
-    preampDrive = (float) decibelsToGain (voicing.gainMinDb + (voicing.gainMaxDb - voicing.gainMinDb) * g + 4.5 * g * g * g);
-    secondStageBoost = (float) decibelsToGain (g * voicing.secondStageBoostDb);
+    c.preampDrive = (float) decibelsToGain (voicing.gainMinDb + (voicing.gainMaxDb - voicing.gainMinDb) * g + 4.5 * g * g * g);
+    const float secondStageBoost = (float) decibelsToGain (g * voicing.secondStageBoostDb);
 
+    c.inputHighPass = { inputHighPass[0].c, inputHighPass[1].c };
     if (inputHighPassOn && voicing.inputHighPassLowGainHz > 1.0f)
-        designInputHighPass (voicing.inputHighPassHz + (voicing.inputHighPassLowGainHz - voicing.inputHighPassHz) * w);
+        designInputHighPass (c.inputHighPass, voicing.inputHighPassHz + (voicing.inputHighPassLowGainHz - voicing.inputHighPassHz) * w);
 
     const auto& first = voicing.stages[0];
 
+    c.firstPeak = stages[0].peak.c;
     if (voicing.firstPeakLowGainDb > -99.0f)
-        FilterDesign::peaking (stages[0].peak.c, os, first.peakHz, first.peakQ,
+        FilterDesign::peaking (c.firstPeak, os, first.peakHz, first.peakQ,
                                first.peakDb + (voicing.firstPeakLowGainDb - first.peakDb) * w);
 
+    c.bright = stages[0].bright.c;
     if (stages[0].brightOn)
     {
         const double brightDb = voicing.brightDbOverride > -99.0f ? voicing.brightDbOverride : first.brightDb;
-        FilterDesign::highShelf (stages[0].bright.c, os, first.brightHz, 0.6, w * brightDb);
+        FilterDesign::highShelf (c.bright, os, first.brightHz, 0.6, w * brightDb);
     }
 
-    FilterDesign::lowShelf (toneControls[0].c, os, 95.0, 0.7071, toneControlDb (applied[lowKnob]));
-    FilterDesign::peaking (toneControls[1].c, os, 420.0, 0.85, toneControlDb (applied[lowMidKnob]));
-    FilterDesign::peaking (toneControls[2].c, os, 1700.0, 0.85, toneControlDb (applied[highMidKnob]));
-    FilterDesign::highShelf (toneControls[3].c, os, 4200.0, 0.7071, toneControlDb (applied[highKnob]));
+    FilterDesign::lowShelf (c.toneControls[0], os, 95.0, 0.7071, toneControlDb (applied[lowKnob]));
+    FilterDesign::peaking (c.toneControls[1], os, 420.0, 0.85, toneControlDb (applied[lowMidKnob]));
+    FilterDesign::peaking (c.toneControls[2], os, 1700.0, 0.85, toneControlDb (applied[highMidKnob]));
+    FilterDesign::highShelf (c.toneControls[3], os, 4200.0, 0.7071, toneControlDb (applied[highKnob]));
 
-    for (int i = 0; i < 4; ++i)
-        stages[(size_t) i].drive = voicing.stages[(size_t) i].drive * (i == 1 ? secondStageBoost : 1.0f);
+    for (size_t i = 0; i < c.drives.size(); ++i)
+        c.drives[i] = voicing.stages[i].drive * (i == 1 ? secondStageBoost : 1.0f);
 
     // Above 1 + 1/feedbackDepth the presence loop gain passes 1 and the power section oscillates
     // near Nyquist; the cap keeps the loop gain at or below 0.97.
     const double presenceLimit = 1.0 + 0.97 / voicing.feedbackDepth;
-    presenceFeedback = (float) std::min (p * (1.0 + 0.9 * p * p * p) * voicing.presenceAmount, presenceLimit);
+    c.presenceFeedback = (float) std::min (p * (1.0 + 0.9 * p * p * p) * voicing.presenceAmount, presenceLimit);
 
-    powerInputGain = (float) (2.0 * voicing.powerDrive * m * m * (1.0 + w * voicing.powerDriveLowGainBoost) * (1.0 + 1.2 * m * m * m));
-    sagDepth = (float) (voicing.sagAmount + w * voicing.sagLowGainBoost);
-    outputLevel = (float) decibelsToGain (voicing.outputDb + w * voicing.outputLowGainDb);
+    c.powerInputGain = (float) (2.0 * voicing.powerDrive * m * m * (1.0 + w * voicing.powerDriveLowGainBoost) * (1.0 + 1.2 * m * m * m));
+    c.sagDepth = (float) (voicing.sagAmount + w * voicing.sagLowGainBoost);
+    c.outputLevel = (float) decibelsToGain (voicing.outputDb + w * voicing.outputLowGainDb);
+    return c;
 }
 
 //==============================================================================
@@ -378,27 +389,24 @@ void AmpEngine::process (const float* in, float* out, int n)
     juce::dsp::AudioBlock<float> block (channels, 1, (size_t) n);
     auto oversampled = oversampler->processSamplesUp (block);
     float* x = oversampled.getChannelPointer (0);
-    const auto oversampledCount = oversampled.getNumSamples();
 
-    for (size_t j = 0; j < oversampledCount;)
+    const int count = (int) oversampled.getNumSamples();
+
+    // Settled knobs skip the engine's ticks, which then change nothing: only the countdown moves on.
+    if (knobsSettled())
     {
-        if (controlCountdown == 0)
-            runControlTick();
-
-        // Settled knobs let one pipeline run the whole block: its fill and drain cost as much
-        // as a run between two ticks.
-        const auto left = oversampledCount - j;
-        const int run = (int) (knobsSettled() ? left : std::min (left, (size_t) controlCountdown));
-        processStages (x + j, run);
-        controlCountdown = ((controlCountdown - run) % controlInterval + controlInterval) % controlInterval;
-        j += (size_t) run;
+        processStagesSettled (x, count);
+        controlCountdown = ((controlCountdown - count) % controlInterval + controlInterval) % controlInterval;
     }
-
+    else
+    {
+        processStagesFollowingTicks (x, count);
+    }
     oversampler->processSamplesDown (block);
     writeOutput (out, n);
 }
 
-void AmpEngine::runControlTick() noexcept
+void AmpEngine::runControlTick (int sample) noexcept
 {
     controlCountdown = controlInterval;
 
@@ -413,7 +421,8 @@ void AmpEngine::runControlTick() noexcept
     for (size_t k = 0; k < smoothers.size(); ++k)
         applied[k] = smoothers[k].current;
 
-    updateToneStack();
+    pendingControls = designKnobControls();
+    pendingControlSample = sample;
 }
 
 bool AmpEngine::knobsSettled() const noexcept
@@ -425,24 +434,47 @@ bool AmpEngine::knobsSettled() const noexcept
     return true;
 }
 
-QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
+template <bool followTicks>
+forcedinline void AmpEngine::runStages (float* x, int n) noexcept
 {
+    // A control tick lands on one sample; every step takes its part of the new controls when it
+    // reaches that sample, so the pipeline never has to drain at a tick. The pipeline is shorter
+    // than a control interval: every step has taken one tick's controls before the next tick.
+    pendingControlSample = -1;
+    ControlFollower inputFollower, firstFilterFollower, lowToneFollower, highToneFollower, powerFollower;
+    std::array<ControlFollower, 4> driveFollowers;
+
     // Stages beyond the channel's count pass their input on untouched.
-    auto filter = [this] (int i) { return [this, i] (float v) { return i < voicing.stageCount ? stages[(size_t) i].filter (v) : v; }; };
+    auto filter = [this, &firstFilterFollower] (int i)
+    {
+        return [this, i, &firstFilterFollower] (float v)
+        {
+            if (followTicks && i == 0 && firstFilterFollower.reachesTick (pendingControlSample))
+            {
+                stages[0].peak.c = pendingControls.firstPeak;
+                stages[0].bright.c = pendingControls.bright;
+            }
+
+            return i < voicing.stageCount ? stages[(size_t) i].filter (v) : v;
+        };
+    };
     auto smooth = [this] (int i) { return [this, i] (float v) { return i < voicing.stageCount ? stages[(size_t) i].smooth (v, voicing.stages[(size_t) i].level) : v; }; };
 
     ShaperBank shapers;
     shapers.load (stages, voicing.stageCount);
 
     // Each stage's bias moves at its own control tick, on the sample where the engine's tick lands.
-    auto drivePoint = [this, &shapers] (int i)
+    auto drivePoint = [this, &shapers, &driveFollowers] (int i)
     {
-        return [this, i, &shapers] (float v)
+        return [this, i, &shapers, &driveFollowers] (float v)
         {
+            auto& stage = stages[(size_t) i];
+
+            if (followTicks && driveFollowers[(size_t) i].reachesTick (pendingControlSample))
+                stage.drive = pendingControls.drives[(size_t) i];
+
             if (i >= voicing.stageCount)
                 return v;
-
-            auto& stage = stages[(size_t) i];
 
             if (stage.samplesToBiasUpdate == 0)
             {
@@ -458,8 +490,24 @@ QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
 
     processSkewed (x, n,
         [&shapers] (float* lanes) { shapers.process (lanes); },
-        [this] (float v)
+        [this, &inputFollower] (float v)
         {
+            if constexpr (followTicks)
+            {
+                if (controlCountdown == 0)
+                    runControlTick (inputFollower.position);
+
+                --controlCountdown;
+
+                if (inputFollower.reachesTick (pendingControlSample))
+                {
+                    preampDrive = pendingControls.preampDrive;
+
+                    for (size_t i = 0; i < inputHighPass.size(); ++i)
+                        inputHighPass[i].c = pendingControls.inputHighPass[i];
+                }
+            }
+
             if (inputHighPassOn)
                 for (auto& section : inputHighPass)
                     v = section.process (v);
@@ -478,9 +526,44 @@ QTX_AVX2_CLONES void AmpEngine::processStages (float* x, int n) noexcept
             return postPeakOn ? postPeak.process (v) : v;
         },
         [this] (float v) { return toneStack.processSample (v) * toneMakeup; },
-        [this] (float v) { return toneControls[1].process (toneControls[0].process (v)); },
-        [this] (float v) { return toneControls[3].process (toneControls[2].process (v)); },
-        [this] (float v) { return processPowerSection (v); });
+        [this, &lowToneFollower] (float v)
+        {
+            if (followTicks && lowToneFollower.reachesTick (pendingControlSample))
+                for (size_t i : { 0u, 1u })
+                    toneControls[i].c = pendingControls.toneControls[i];
+
+            return toneControls[1].process (toneControls[0].process (v));
+        },
+        [this, &highToneFollower] (float v)
+        {
+            if (followTicks && highToneFollower.reachesTick (pendingControlSample))
+                for (size_t i : { 2u, 3u })
+                    toneControls[i].c = pendingControls.toneControls[i];
+
+            return toneControls[3].process (toneControls[2].process (v));
+        },
+        [this, &powerFollower] (float v)
+        {
+            if (followTicks && powerFollower.reachesTick (pendingControlSample))
+            {
+                presenceFeedback = pendingControls.presenceFeedback;
+                powerInputGain = pendingControls.powerInputGain;
+                sagDepth = pendingControls.sagDepth;
+                outputLevel = pendingControls.outputLevel;
+            }
+
+            return processPowerSection (v);
+        });
+}
+
+QTX_AVX2_CLONES void AmpEngine::processStagesSettled (float* x, int n) noexcept
+{
+    runStages<false> (x, n);
+}
+
+QTX_AVX2_CLONES void AmpEngine::processStagesFollowingTicks (float* x, int n) noexcept
+{
+    runStages<true> (x, n);
 }
 
 forcedinline float AmpEngine::processPowerSection (float x) noexcept

@@ -104,21 +104,48 @@ private:
         static Lanes squareRoot (Lanes x) noexcept;
     };
 
+    /** What the knobs set: a control tick designs a new set, and each step of the pipeline
+        takes its part of it from the tick's sample on. */
+    struct KnobControls
+    {
+        float preampDrive = 1.0f;
+        std::array<BiquadCoefficients, 2> inputHighPass;
+        BiquadCoefficients firstPeak, bright;
+        std::array<float, 4> drives {};
+        std::array<BiquadCoefficients, 4> toneControls;
+        float presenceFeedback = 0.5f, powerInputGain = 1.0f, sagDepth = 0.2f, outputLevel = 1.0f;
+    };
+
+    /** A step's place in the run: counts the samples it has taken, and takes the pending
+        controls on the sample where their tick landed. */
+    struct ControlFollower
+    {
+        int position = 0;
+
+        bool reachesTick (int tickSample) noexcept { return position++ == tickSample; }
+    };
+
     void releaseOversampling();
     void designStages();
-    void designInputHighPass (double frequency);
+    void designInputHighPass (std::array<BiquadCoefficients, 2>& sections, double frequency) const;
     void updateStageBias() noexcept;
-    void updateToneStack() noexcept;
+    /** The controls for the applied knob values; the parts the channel keeps fixed are copied from the running ones. */
+    KnobControls designKnobControls() const noexcept;
     void snapParameters() noexcept;
     /** Makes the next sample a control tick, for the engine and every stage. */
     void restartControlTicks() noexcept;
-    void runControlTick() noexcept;
+    /** Advances the knob ramps one control interval; when they moved, designs the pending controls
+        and marks the sample they start on. */
+    void runControlTick (int sample) noexcept;
     /** True when no control tick can change a knob's value before the next setParameters. */
     bool knobsSettled() const noexcept;
     /** Runs n oversampled samples in place through the input filter, the preamp stages, the
-        tone circuits and the power section; n spans a control tick only when the knobs are
-        settled, as the stages then run their own ticks. */
-    void processStages (float* x, int n) noexcept;
+        tone circuits and the power section, the stages' own control ticks included; with
+        followTicks, the engine's control ticks too, else the knobs must be settled. */
+    template <bool followTicks>
+    void runStages (float* x, int n) noexcept;
+    void processStagesSettled (float* x, int n) noexcept;
+    void processStagesFollowingTicks (float* x, int n) noexcept;
     float processPowerSection (float x) noexcept;
     void writeOutput (float* out, int n) noexcept;
 
@@ -160,9 +187,10 @@ private:
     std::array<LinearSmoother, numKnobs> smoothers;
     std::array<float, numKnobs> applied { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
     int controlCountdown = 0;   // oversampled samples until the next control tick
+    KnobControls pendingControls;
+    int pendingControlSample = -1;   // the sample of the current run the pending controls start on; -1 for none
 
     float preampDrive = 1.0f;
-    float secondStageBoost = 1.0f;
     float toneMakeup = 1.0f;
     float powerInputGain = 1.0f;
     float presenceFeedback = 0.5f;

@@ -1,5 +1,6 @@
 // Null test of the whole chain: every factory preset renders a plucked riff as its committed
-// reference render does. QTX_WRITE_REFERENCES=1 writes the references instead of comparing.
+// reference render does, and so does each amplifier channel while its knobs are turned mid-riff.
+// QTX_WRITE_REFERENCES=1 writes the references instead of comparing.
 
 #include "core/FactoryPresets.h"
 #include "tests/ProcessorTestSupport.h"
@@ -76,17 +77,8 @@ double peakDifferenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return peak > 0.0 ? 20.0 * std::log10 (peak) : -400.0;
 }
 
-class ReferenceRenderTest : public ::testing::TestWithParam<int>
+void expectMatchesReference (const juce::File& file, const juce::AudioBuffer<float>& rendered)
 {
-};
-
-TEST_P (ReferenceRenderTest, MatchesTheCommittedRender)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto& preset = qtx::getFactoryPresets()[(size_t) GetParam()];
-    const auto file = referenceFile (preset.name);
-    const auto rendered = renderPreset (GetParam());
-
     if (std::getenv ("QTX_WRITE_REFERENCES") != nullptr)
     {
         ASSERT_TRUE (writeReference (file, rendered)) << file.getFullPathName();
@@ -96,7 +88,57 @@ TEST_P (ReferenceRenderTest, MatchesTheCommittedRender)
     const auto reference = readReference (file);
     ASSERT_EQ (reference.getNumChannels(), 2) << "missing or unreadable " << file.getFullPathName();
     ASSERT_EQ (reference.getNumSamples(), renderLength);
-    EXPECT_LE (peakDifferenceDb (rendered, reference), boundDb) << preset.name;
+    EXPECT_LE (peakDifferenceDb (rendered, reference), boundDb) << file.getFileName();
+}
+
+class ReferenceRenderTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (ReferenceRenderTest, MatchesTheCommittedRender)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto& preset = qtx::getFactoryPresets()[(size_t) GetParam()];
+    expectMatchesReference (referenceFile (preset.name), renderPreset (GetParam()));
+}
+
+/** "Init" on one channel; a tenth of a second in, every amplifier knob is turned, so the
+    knob ramps run through many control ticks while the riff plays. */
+juce::AudioBuffer<float> renderKnobsTurned (int channel)
+{
+    using qtx::test::setParameter;
+    constexpr int turnAt = 4900; // not a multiple of the block size
+    const float turned[] { 2.0f, 8.5f, 1.5f, 9.0f, 3.0f, 9.5f, 8.0f };
+
+    QuentarixProcessor processor;
+    processor.presetManager->applyPreset (0);
+    setParameter (processor, "channel", (float) channel);
+    processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto riff = qtx::test::pluckedRiff (sampleRate, renderLength);
+    auto rendered = qtx::test::processInBlocks (processor, { riff.begin(), riff.begin() + turnAt }, { blockSize });
+
+    for (size_t k = 0; k < qtx::ampKnobs.size(); ++k)
+        setParameter (processor, qtx::ampKnobs[k].id, turned[k]);
+
+    const auto rest = qtx::test::processInBlocks (processor, { riff.begin() + turnAt, riff.end() }, { blockSize });
+    rendered.setSize (2, renderLength, true);
+    for (int ch = 0; ch < 2; ++ch)
+        rendered.copyFrom (ch, turnAt, rest, ch, 0, rest.getNumSamples());
+
+    return rendered;
+}
+
+class KnobsTurnedRenderTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (KnobsTurnedRenderTest, MatchesTheCommittedRender)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const char* const names[] { "Knobs-Turned-CLEAN", "Knobs-Turned-CRUNCH", "Knobs-Turned-LEAD" };
+    expectMatchesReference (referenceFile (names[GetParam()]), renderKnobsTurned (GetParam()));
 }
 
 std::string presetTestName (const ::testing::TestParamInfo<int>& info)
@@ -107,4 +149,6 @@ std::string presetTestName (const ::testing::TestParamInfo<int>& info)
 
 INSTANTIATE_TEST_SUITE_P (FactoryPresets, ReferenceRenderTest,
                           ::testing::Range (0, (int) qtx::getFactoryPresets().size()), presetTestName);
+
+INSTANTIATE_TEST_SUITE_P (AmpChannels, KnobsTurnedRenderTest, ::testing::Values (0, 1, 2));
 } // namespace
