@@ -67,6 +67,26 @@ namespace
               pointer.up (centreOf (c));
           },
           1, 5.5f, 1 },
+        // With the keyboard focus an arrow turns a hundredth of the range, a page key a tenth, each
+        // inside a gesture of its own; a key that cannot move the dial opens none.
+        { "DialRightKey", "gain", 5.0f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+          pressKey (juce::KeyPress (juce::KeyPress::rightKey), true), 1, 5.1f, 1 },
+        { "DialDownKey", "gain", 5.0f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+          pressKey (juce::KeyPress (juce::KeyPress::downKey), true), 1, 4.9f, 1 },
+        { "DialPageUpStopsAtTheTop", "gain", 9.5f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+          pressKey (juce::KeyPress (juce::KeyPress::pageUpKey), true), 1, 10.0f, 1 },
+        { "DialThreePageDownsAreThreeGestures", "gain", 5.0f,
+          [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+          [] (juce::Component& c, Pointer& pointer)
+          {
+              for (int i = 0; i < 3; ++i)
+                  pressKey (juce::KeyPress (juce::KeyPress::pageDownKey), true) (c, pointer);
+          },
+          3, 2.0f, 3 },
+        { "DialUpKeyAtTheTopNoGesture", "gain", 10.0f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+          pressKey (juce::KeyPress (juce::KeyPress::upKey), true), 0, 10.0f },
+        { "DialTabPassesOn", "gain", 5.0f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+          pressKey (juce::KeyPress (juce::KeyPress::tabKey), false), 0, 5.0f },
     };
 
     INSTANTIATE_TEST_SUITE_P (Dial, WidgetGestures, ::testing::ValuesIn (dialCases), widgetGestureCaseName);

@@ -58,6 +58,11 @@ namespace
         // The second press sets its own value, then the double-click returns to the default.
         mixCase ("LightBarDoubleClickReturnsToDefault", 30.0f,
                  [] (juce::Component&, Pointer& p) { p.doubleClick ({ 45.0f, 20.0f }); }, 2, 100.0f, 2),
+        // With the keyboard focus an arrow nudges as a wheel step does, a page key ten times as far.
+        mixCase ("LightBarLeftKey", 50.0f, pressKey (juce::KeyPress (juce::KeyPress::leftKey), true), 1, 48.0f, 1),
+        mixCase ("LightBarPageUp", 50.0f, pressKey (juce::KeyPress (juce::KeyPress::pageUpKey), true), 1, 70.0f, 1),
+        mixCase ("LightBarUpKeyAtTheTopNoGesture", 100.0f, pressKey (juce::KeyPress (juce::KeyPress::upKey), true), 0, 100.0f, 0),
+        mixCase ("LightBarReturnPassesOn", 50.0f, pressKey (juce::KeyPress (juce::KeyPress::returnKey), false), 0, 50.0f, 0),
     };
 
     INSTANTIATE_TEST_SUITE_P (LightBar, WidgetGestures, ::testing::ValuesIn (lightBarCases), widgetGestureCaseName);

@@ -82,6 +82,9 @@ Factory overlappingChannels()
     };
 }
 
+juce::KeyPress key (int code) { return juce::KeyPress (code); }
+juce::KeyPress space() { return juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '); }
+
 Act click (float x, float y) { return [=] (juce::Component&, Pointer& ptr) { ptr.click ({ x, y }); }; }
 Act press (float x, float y) { return [=] (juce::Component&, Pointer& ptr) { ptr.down ({ x, y }); }; }
 Act wheel (float deltaY) { return [=] (juce::Component&, Pointer& ptr) { ptr.wheel (deltaY, { 100.0f, 15.0f }); }; }
@@ -139,6 +142,23 @@ const std::vector<WidgetGestureCase> selectorCases {
     { "ChannelPressOutsideNothing", "channel", 1.0f, channelSwitch(), press (190, 45), 0, 1.0f },
     { "ChannelDragOffKeepsChange", "channel", 2.0f, channelSwitch(), pressThenReleaseAt ({ 30, 20 }, { 300, 300 }), 1, 0.0f },
     { "ChannelOverlapLowerWins", "channel", 2.0f, overlappingChannels(), press (50, 20), 1, 0.0f },
+    // With the keyboard focus: Right, Up, Space and Return step on, Left and Down back, all wrapping.
+    { "ChoiceRightKeySteps", "speaker", 2.0f, choiceOn ("speaker"), pressKey (key (juce::KeyPress::rightKey), true), 1, 3.0f },
+    { "ChoiceLeftKeyFromFirstWrapsToLast", "speaker", 0.0f, choiceOn ("speaker"), pressKey (key (juce::KeyPress::leftKey), true), 1, speakerCount - 1 },
+    { "ChoiceUpKeyFromLastWrapsToFirst", "speaker", speakerCount - 1, choiceOn ("speaker"), pressKey (key (juce::KeyPress::upKey), true), 1, 0.0f },
+    { "ChoiceSpaceSteps", "mic2", 2.0f, choiceOn ("mic2"), pressKey (space(), true), 1, 3.0f },
+    { "ChoiceTabPassesOn", "speaker", 2.0f, choiceOn ("speaker"), pressKey (key (juce::KeyPress::tabKey), false), 0, 2.0f },
+    { "ChoiceShiftRightPassesOn", "speaker", 2.0f, choiceOn ("speaker"),
+      pressKey (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0), false), 0, 2.0f },
+    { "ChoiceOnFloatIgnoresKeys", "gain", 7.0f, choiceOn ("gain"), pressKey (key (juce::KeyPress::rightKey), false), 0, 7.0f },
+    { "SegmentRightKeyFlips", "cabMode", 0.0f, segmentsOn ("cabMode"), pressKey (key (juce::KeyPress::rightKey), true), 1, 1.0f },
+    { "SegmentReturnFlipsBack", "cabMode", 1.0f, segmentsOn ("cabMode"), pressKey (key (juce::KeyPress::returnKey), true), 1, 0.0f },
+    { "WordDownKeyFlips", "synMode", 0.0f, wordsOn ("synMode"), pressKey (key (juce::KeyPress::downKey), true), 1, 1.0f },
+    { "WordSpaceFlipsBack", "ctMode", 1.0f, wordsOn ("ctMode"), pressKey (space(), true), 1, 0.0f },
+    { "WordTabPassesOn", "synMode", 0.0f, wordsOn ("synMode"), pressKey (key (juce::KeyPress::tabKey), false), 0, 0.0f },
+    { "ChannelRightKeySteps", "channel", 0.0f, channelSwitch(), pressKey (key (juce::KeyPress::rightKey), true), 1, 1.0f },
+    { "ChannelSpaceFromLastWrapsToFirst", "channel", 2.0f, channelSwitch(), pressKey (space(), true), 1, 0.0f },
+    { "ChannelDownKeyFromFirstWrapsToLast", "channel", 0.0f, channelSwitch(), pressKey (key (juce::KeyPress::downKey), true), 1, 2.0f },
 };
 
 INSTANTIATE_TEST_SUITE_P (Selectors, WidgetGestures, ::testing::ValuesIn (selectorCases), widgetGestureCaseName);

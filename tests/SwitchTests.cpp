@@ -157,7 +157,7 @@ std::vector<WidgetGestureCase> switchGestureCases()
                        [] (juce::Component& c, Pointer&) { dynamic_cast<ModuleToggle&> (c).setState (false, false); },
                        0, 1.0f });
 
-    // The switches that take the keyboard focus: Space and Return press them as a click does.
+    // Every switch takes the keyboard focus: Space and Return press it as a click does.
     struct KeyCase
     {
         const char* name;
@@ -167,13 +167,12 @@ std::vector<WidgetGestureCase> switchGestureCases()
     const KeyCase keys[] { { "SpaceTurnsOn", juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '), 1 },
                            { "ReturnTurnsOn", juce::KeyPress (juce::KeyPress::returnKey), 1 },
                            { "TabPassesOn", juce::KeyPress (juce::KeyPress::tabKey), 0 } };
-    for (const auto* kind : { &switchKinds()[2], &switchKinds()[4] })
+    for (const auto& kind : switchKinds())
         for (const auto& k : keys)
-            cases.push_back ({ kind->name + "_" + k.name, kind->parameterID, 0.0f,
-                               [make = kind->make, id = kind->parameterID] (QuentarixProcessor& processor)
+            cases.push_back ({ kind.name + "_" + k.name, kind.parameterID, 0.0f,
+                               [make = kind.make, id = kind.parameterID] (QuentarixProcessor& processor)
                                { return make (parameterOf (processor, id)); },
-                               [key = k.key, used = k.pairs > 0] (juce::Component& c, Pointer&) { EXPECT_EQ (c.keyPressed (key), used); },
-                               k.pairs, (float) k.pairs });
+                               pressKey (k.key, k.pairs > 0), k.pairs, (float) k.pairs });
     return cases;
 }
 

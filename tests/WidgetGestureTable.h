@@ -26,6 +26,12 @@ struct WidgetGestureCase
     int minChangesInside = 0; // drags report their changes inside the open gesture
 };
 
+/** An action that presses `key` on the widget, which must say whether it used the key. */
+inline std::function<void (juce::Component&, Pointer&)> pressKey (const juce::KeyPress& key, bool used)
+{
+    return [key, used] (juce::Component& c, Pointer&) { EXPECT_EQ (c.keyPressed (key), used) << key.getTextDescription(); };
+}
+
 inline void PrintTo (const WidgetGestureCase& c, std::ostream* os)
 {
     *os << c.name;

@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 #include "ui/widgets/ChoiceAccessibilityHandler.h"
+#include "ui/widgets/ControlSupport.h"
 
 namespace qtx::ui
 {
@@ -17,6 +18,7 @@ ChannelSwitch::ChannelSwitch (juce::RangedAudioParameter& p)
 {
     setTitle (p.getName (64));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    detail::makeKeyboardPressable (*this);
     attachment.sendInitialUpdate();
 }
 
@@ -52,6 +54,17 @@ void ChannelSwitch::mouseDown (const juce::MouseEvent& e)
     if (i >= 0)
         attachment.setValueAsCompleteGesture ((float) i);
 }
+
+bool ChannelSwitch::keyPressed (const juce::KeyPress& key)
+{
+    return detail::stepChoiceOnKey (key, attachment, index, 3);
+}
+
+void ChannelSwitch::focusGained (FocusChangeType) { repaint(); }
+
+void ChannelSwitch::focusLost (FocusChangeType) { repaint(); }
+
+void ChannelSwitch::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 void ChannelSwitch::paint (juce::Graphics& g)
 {

@@ -10,7 +10,9 @@
 
 namespace qtx::ui
 {
-/** The amp's three channel lamps: pressing a channel's area selects it (on press, not release).
+/** The amp's three channel lamps: pressing a channel's area selects it (on press, not release);
+    with the keyboard focus Left or Down selects the previous channel, Right, Up, Space or Return
+    the next, wrapping round.
     The owner places the areas and lamps; the channel names are painted by the owner too. */
 class ChannelSwitch : public juce::Component
 {
@@ -32,6 +34,10 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    void paintOverChildren (juce::Graphics&) override;
     void paint (juce::Graphics&) override;
 
     // Public: JUCE hands a component's handler out only while it sits in a window.

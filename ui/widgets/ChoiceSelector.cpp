@@ -38,6 +38,7 @@ ChoiceSelector::ChoiceSelector (juce::RangedAudioParameter& p)
 {
     setTitle (p.getName (64));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    detail::makeKeyboardPressable (*this);
     attachment.sendInitialUpdate();
 }
 
@@ -48,9 +49,7 @@ void ChoiceSelector::step (int direction)
     const int count = choices.size();
     if (count == 0)
         return;
-    // C++'s remainder takes the dividend's sign, so one more modulo folds -1 back to count - 1.
-    const int next = (count + (index + direction) % count) % count;
-    attachment.setValueAsCompleteGesture ((float) next);
+    attachment.setValueAsCompleteGesture ((float) detail::wrappedIndex (index, direction, count));
 }
 
 void ChoiceSelector::mouseMove (const juce::MouseEvent& e)
@@ -79,6 +78,17 @@ void ChoiceSelector::mouseWheelMove (const juce::MouseEvent&, const juce::MouseW
 {
     step (wheel.deltaY > 0.0f ? -1 : 1);
 }
+
+bool ChoiceSelector::keyPressed (const juce::KeyPress& key)
+{
+    return ! choices.isEmpty() && detail::stepChoiceOnKey (key, attachment, index, choices.size());
+}
+
+void ChoiceSelector::focusGained (FocusChangeType) { repaint(); }
+
+void ChoiceSelector::focusLost (FocusChangeType) { repaint(); }
+
+void ChoiceSelector::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 void ChoiceSelector::paint (juce::Graphics& g)
 {

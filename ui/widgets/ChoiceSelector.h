@@ -6,7 +6,8 @@
 namespace qtx::ui
 {
 /** Steps through the choices of a choice parameter: a click on the left half (or the wheel up)
-    picks the previous choice, on the right half (or the wheel down) the next, wrapping round. */
+    picks the previous choice, on the right half (or the wheel down) the next, wrapping round.
+    With the keyboard focus Left or Down picks the previous choice, Right, Up, Space or Return the next. */
 class ChoiceSelector : public juce::Component
 {
 public:
@@ -22,6 +23,10 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    void paintOverChildren (juce::Graphics&) override;
     void paint (juce::Graphics&) override;
 
     // Public: JUCE hands a component's handler out only while it sits in a window.

@@ -2,6 +2,8 @@
 
 #include "ui/Theme.h"
 
+#include <cstdlib>
+
 namespace qtx::ui::detail
 {
 namespace
@@ -87,12 +89,52 @@ bool pressOnKey (const juce::KeyPress& key, const std::function<void()>& press)
     return true;
 }
 
-void paintFocusMark (juce::Graphics& g, const juce::Component& control)
+int keyStepOf (const juce::KeyPress& key)
+{
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return 0;
+    // JUCE's key codes are not constants, so no switch.
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey)
+        return 1;
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::downKey)
+        return -1;
+    if (code == juce::KeyPress::pageUpKey)
+        return 10;
+    if (code == juce::KeyPress::pageDownKey)
+        return -10;
+    return 0;
+}
+
+bool stepOnKey (const juce::KeyPress& key, const std::function<void (int)>& step)
+{
+    const int arrow = keyStepOf (key);
+    if (std::abs (arrow) == 1)
+    {
+        step (arrow);
+        return true;
+    }
+    return pressOnKey (key, [&step] { step (1); });
+}
+
+int wrappedIndex (int index, int direction, int count)
+{
+    // C++'s remainder takes the dividend's sign, so one more modulo folds -1 back to count - 1.
+    return (count + (index + direction) % count) % count;
+}
+
+bool stepChoiceOnKey (const juce::KeyPress& key, juce::ParameterAttachment& attachment, int index, int count)
+{
+    return stepOnKey (key, [&] (int direction)
+                      { attachment.setValueAsCompleteGesture ((float) wrappedIndex (index, direction, count)); });
+}
+
+void paintFocusMark (juce::Graphics& g, const juce::Component& control, juce::Rectangle<int> area)
 {
     if (! control.hasKeyboardFocus (false))
         return;
     g.setColour (Theme::accent);
-    g.drawRect (control.getLocalBounds(), 2);
+    g.drawRect (area.isEmpty() ? control.getLocalBounds() : area.getIntersection (control.getLocalBounds()), 2);
 }
 
 juce::Colour withAlphaFraction (juce::Colour colour, float fraction)

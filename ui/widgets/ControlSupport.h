@@ -2,6 +2,7 @@
 
 // Small pieces the switches and buttons share: their accessibility, titles, click rule and alphas.
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -33,9 +34,25 @@ void makeKeyboardPressable (juce::Component& control);
     switch; true when the key was used. */
 bool pressOnKey (const juce::KeyPress& key, const std::function<void()>& press);
 
+/** How far a key moves a focused value: the arrows one step (Right and Up up, Left and Down
+    down), Page Up and Page Down ten; 0 for any other key or with a modifier held. */
+int keyStepOf (const juce::KeyPress& key);
+
+/** Runs `step` for the keys that step a focused choice: an arrow one either way, Space or Return
+    on to the next; true when the key was used. */
+bool stepOnKey (const juce::KeyPress& key, const std::function<void (int)>& step);
+
+/** The index `direction` steps from `index` among `count` choices, wrapping round at both ends. */
+int wrappedIndex (int index, int direction, int count);
+
+/** stepOnKey for a control showing choice `index` of `count`: each step asks the parameter for
+    the next or previous choice, wrapping round, as one complete gesture. */
+bool stepChoiceOnKey (const juce::KeyPress& key, juce::ParameterAttachment& attachment, int index, int count);
+
 /** The mark of a control holding the keyboard focus, inside its own bounds so that the repaint
-    a focus change asks for covers it; nothing without the focus. */
-void paintFocusMark (juce::Graphics& g, const juce::Component& control);
+    a focus change asks for covers it; nothing without the focus. `area` (kept within the
+    bounds) marks only the part that takes clicks; by default the whole control. */
+void paintFocusMark (juce::Graphics& g, const juce::Component& control, juce::Rectangle<int> area = {});
 
 /** A colour with an alpha given as a fraction, clamped to 0..1 (owners may push brightness past 1). */
 juce::Colour withAlphaFraction (juce::Colour colour, float fraction);

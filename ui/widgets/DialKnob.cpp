@@ -45,6 +45,7 @@ DialKnob::DialKnob (int style)
     setVelocityModeParameters (0.6, 1, 0.0, true, juce::ModifierKeys::shiftModifier);
     setScrollWheelEnabled (true);
     setPaintingIsUnclipped (true);
+    detail::makeKeyboardPressable (*this);
 }
 
 DialKnob::~DialKnob() = default;
@@ -133,6 +134,29 @@ void DialKnob::mouseUp (const juce::MouseEvent& e)
     reportActive (hovered);
     repaint();
 }
+
+bool DialKnob::keyPressed (const juce::KeyPress& key)
+{
+    // JUCE's slider moves by the parameter's interval (a thousandth of a dial) and tells the host
+    // nothing of a gesture; here each press is a visible turn inside a gesture of its own.
+    const int steps = detail::keyStepOf (key);
+    if (steps == 0)
+        return false;
+    const double from = valueToProportionOfLength (getValue());
+    const double to = juce::jlimit (0.0, 1.0, from + 0.01 * steps);
+    if (to != from)
+    {
+        ScopedDragNotification gesture (*this);
+        setValue (proportionOfLengthToValue (to), juce::sendNotificationSync);
+    }
+    return true;
+}
+
+void DialKnob::focusGained (FocusChangeType) { repaint(); }
+
+void DialKnob::focusLost (FocusChangeType) { repaint(); }
+
+void DialKnob::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 bool DialKnob::hitTest (int x, int y)
 {

@@ -10,7 +10,9 @@ namespace qtx::ui
 {
 
 /** The rotary control of every page: a slider drawn as a turned dial picture with a glow in the
-    accent colour, a dimming veil and a hover ring. Keeps all of juce::Slider's interaction.
+    accent colour, a dimming veil and a hover ring. Keeps all of juce::Slider's mouse interaction;
+    with the keyboard focus an arrow turns it a hundredth of its travel and Page Up or Page Down a
+    tenth, each press one gesture.
 
     A repaint copies one cached image 1:1 on whole device pixels (plus the hover ring). The
     picture turned to the current value (with its shadow) and its turned glow mask are rebuilt
@@ -41,6 +43,10 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    void paintOverChildren (juce::Graphics&) override;
     /** Only the knob's circle takes clicks, so a control over a corner keeps its own. */
     bool hitTest (int x, int y) override;
 

@@ -7,8 +7,9 @@
 
 namespace qtx::ui
 {
-/** The invisible, circular stomp area over a pedal picture. It draws nothing: the page paints the
-    pedal and its lamp from `lamp`, `on`, `hovered` and `pressed`, so every change repaints the page. */
+/** The invisible, circular stomp area over a pedal picture. It draws only the keyboard focus mark:
+    the page paints the pedal and its lamp from `lamp`, `on`, `hovered` and `pressed`, so every
+    change of those repaints the page. Space or Return stomps it while it holds the focus. */
 class FootSwitch : public juce::Component
 {
 public:
@@ -22,6 +23,10 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    void paintOverChildren (juce::Graphics&) override;
 
     // Public so it can be tested where no window exists to ask for it.
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

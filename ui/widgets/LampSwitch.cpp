@@ -9,6 +9,7 @@ LampSwitch::LampSwitch()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setPaintingIsUnclipped (true); // the glow reaches past the bounds
+    makeKeyboardPressable (*this);
 }
 
 bool LampSwitch::stepLamp()
@@ -56,6 +57,17 @@ void LampSwitch::mouseUp (const juce::MouseEvent& e)
     pressed = false;
     repaint();
 }
+
+bool LampSwitch::keyPressed (const juce::KeyPress& key)
+{
+    return pressOnKey (key, [this] { toggle(); });
+}
+
+void LampSwitch::focusGained (FocusChangeType) { repaint(); }
+
+void LampSwitch::focusLost (FocusChangeType) { repaint(); }
+
+void LampSwitch::paintOverChildren (juce::Graphics& g) { paintFocusMark (g, *this, area.getSmallestIntegerContainer()); }
 
 std::unique_ptr<juce::AccessibilityHandler> LampSwitch::createAccessibilityHandler()
 {

@@ -8,7 +8,8 @@ namespace qtx::ui::detail
 {
 /** What the rocker and the latch key share: a lamp that eases after `on` and repaints as it
     moves, the key drawn in `area` (set by the owner), hover and press flags, and a click (a press,
-    then a release where the switch takes clicks) that asks the parameter for the opposite state. */
+    then a release where the switch takes clicks, or Space or Return while it holds the keyboard
+    focus, which marks the key) that asks the parameter for the opposite state. */
 class LampSwitch : public juce::Component
 {
 public:
@@ -21,6 +22,10 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    void paintOverChildren (juce::Graphics&) override;
 
     // Public so it can be tested where no window exists to ask for it.
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -67,6 +67,7 @@ LightBarSlider::LightBarSlider (juce::RangedAudioParameter& p, juce::Colour ligh
 {
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     setPaintingIsUnclipped (true);
+    detail::makeKeyboardPressable (*this);
     attachment.sendInitialUpdate();
 }
 
@@ -126,6 +127,21 @@ void LightBarSlider::mouseWheelMove (const juce::MouseEvent&, const juce::MouseW
 {
     setProportionAsCompleteGesture (wheel.deltaY > 0.0f ? value + wheelStep : value - wheelStep);
 }
+
+bool LightBarSlider::keyPressed (const juce::KeyPress& key)
+{
+    const int steps = detail::keyStepOf (key);
+    if (steps == 0)
+        return false;
+    setProportionAsCompleteGesture (value + (float) steps * wheelStep);
+    return true;
+}
+
+void LightBarSlider::focusGained (FocusChangeType) { repaint(); }
+
+void LightBarSlider::focusLost (FocusChangeType) { repaint(); }
+
+void LightBarSlider::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 void LightBarSlider::paint (juce::Graphics& g)
 {

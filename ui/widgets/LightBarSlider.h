@@ -7,7 +7,8 @@ namespace qtx::ui
 {
 
 /** A thin horizontal bar lit from its left end in proportion to a parameter. Dragging sets the
-    value as one open gesture, the wheel nudges it and a double-click returns it to the default;
+    value as one open gesture, the wheel or an arrow key nudges it (Page Up and Page Down ten times as
+    far) and a double-click returns it to the default;
     while hovered or dragged it shows its label and the value text above the bar. */
 class LightBarSlider : public juce::Component
 {
@@ -28,6 +29,10 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    void paintOverChildren (juce::Graphics&) override;
 
     /** The bar in component coordinates; horizontal at its start's y, so only the end's x counts. */
     juce::Line<float> bar;

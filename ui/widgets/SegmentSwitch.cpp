@@ -18,6 +18,7 @@ SegmentSwitch::SegmentSwitch (juce::RangedAudioParameter& parameter, juce::Strin
 {
     setTitle (parameter.getName (64));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    detail::makeKeyboardPressable (*this);
     attachment.sendInitialUpdate();
 }
 
@@ -28,6 +29,17 @@ void SegmentSwitch::mouseUp (const juce::MouseEvent& e)
     if (detail::releasedInside (*this, e))
         attachment.setValueAsCompleteGesture (e.position.x < (float) getWidth() * 0.5f ? 0.0f : 1.0f);
 }
+
+bool SegmentSwitch::keyPressed (const juce::KeyPress& key)
+{
+    return detail::stepChoiceOnKey (key, attachment, index, 2);
+}
+
+void SegmentSwitch::focusGained (FocusChangeType) { repaint(); }
+
+void SegmentSwitch::focusLost (FocusChangeType) { repaint(); }
+
+void SegmentSwitch::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 void SegmentSwitch::paint (juce::Graphics& g)
 {

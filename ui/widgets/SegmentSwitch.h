@@ -7,7 +7,8 @@
 
 namespace qtx::ui
 {
-/** Two labelled segments side by side for a two-valued parameter; a click picks the segment under it. */
+/** Two labelled segments side by side for a two-valued parameter; a click picks the segment under
+    it, and with the keyboard focus an arrow, Space or Return flips to the other one. */
 class SegmentSwitch : public juce::Component
 {
 public:
@@ -19,6 +20,10 @@ public:
     int index = 0;
 
     void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    void paintOverChildren (juce::Graphics&) override;
     void paint (juce::Graphics&) override;
 
     // Public: JUCE hands a component's handler out only while it sits in a window.

@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 #include "ui/widgets/ChoiceAccessibilityHandler.h"
+#include "ui/widgets/ControlSupport.h"
 
 namespace qtx::ui
 {
@@ -18,6 +19,7 @@ WordSwitch::WordSwitch (juce::RangedAudioParameter& parameter, juce::Colour swit
     setTitle (parameter.getName (64));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setPaintingIsUnclipped (true);
+    detail::makeKeyboardPressable (*this);
     attachment.sendInitialUpdate();
 }
 
@@ -60,6 +62,17 @@ void WordSwitch::mouseUp (const juce::MouseEvent& e)
     const int hit = wordAt (e.position);
     attachment.setValueAsCompleteGesture ((float) (hit >= 0 ? hit : 1 - index));
 }
+
+bool WordSwitch::keyPressed (const juce::KeyPress& key)
+{
+    return detail::stepChoiceOnKey (key, attachment, index, 2);
+}
+
+void WordSwitch::focusGained (FocusChangeType) { repaint(); }
+
+void WordSwitch::focusLost (FocusChangeType) { repaint(); }
+
+void WordSwitch::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 void WordSwitch::paint (juce::Graphics& g)
 {

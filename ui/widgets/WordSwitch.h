@@ -11,7 +11,8 @@
 namespace qtx::ui
 {
 /** Two glowing words on plates for a two-valued parameter: the active word glows, a click on a
-    word picks it and a click anywhere else flips to the other one. The owner places the words. */
+    word picks it and a click anywhere else flips to the other one, as an arrow, Space or Return
+    does while it holds the keyboard focus. The owner places the words. */
 class WordSwitch : public juce::Component
 {
 public:
@@ -33,6 +34,10 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    void paintOverChildren (juce::Graphics&) override;
     void paint (juce::Graphics&) override;
 
     // Public: JUCE hands a component's handler out only while it sits in a window.
