@@ -320,43 +320,56 @@ void AmpEngine::updateStageBias() noexcept
         stages[(size_t) i].updateBias (voicing.stages[(size_t) i]);
 }
 
-AmpEngine::KnobControls AmpEngine::designKnobControls() const noexcept
+void AmpEngine::designKnobControls (const std::array<float, numKnobs>& designedFor) noexcept
 {
-    KnobControls c;
+    // Only the parts whose knobs moved are designed again: the rest of pendingControls already
+    // holds what the same values give, and the designs (pow, sin, cos) dominate a ramp's tick.
+    const auto changed = [&] (int knob) { return applied[(size_t) knob] != designedFor[(size_t) knob]; };
+    auto& c = pendingControls;
     const double os = oversampledRate;
     const double g = applied[gainKnob];
     const double m = applied[masterKnob];
     const double p = applied[presenceKnob];
     const double w = std::pow (1.0 - g, 1.5); // 1 at zero gain, 0 at full gain
 
-    c.preampDrive = (float) decibelsToGain (voicing.gainMinDb + (voicing.gainMaxDb - voicing.gainMinDb) * g + 4.5 * g * g * g);
-    const float secondStageBoost = (float) decibelsToGain (g * voicing.secondStageBoostDb);
-
-    c.inputHighPass = { inputHighPass[0].c, inputHighPass[1].c };
-    if (inputHighPassOn && voicing.inputHighPassLowGainHz > 1.0f)
-        designInputHighPass (c.inputHighPass, voicing.inputHighPassHz + (voicing.inputHighPassLowGainHz - voicing.inputHighPassHz) * w);
-
-    const auto& first = voicing.stages[0];
-
-    c.firstPeak = stages[0].peak.c;
-    if (voicing.firstPeakLowGainDb > -99.0f)
-        FilterDesign::peaking (c.firstPeak, os, first.peakHz, first.peakQ,
-                               first.peakDb + (voicing.firstPeakLowGainDb - first.peakDb) * w);
-
-    c.bright = stages[0].bright.c;
-    if (stages[0].brightOn)
+    if (changed (gainKnob))
     {
-        const double brightDb = voicing.brightDbOverride > -99.0f ? voicing.brightDbOverride : first.brightDb;
-        FilterDesign::highShelf (c.bright, os, first.brightHz, 0.6, w * brightDb);
+        c.preampDrive = (float) decibelsToGain (voicing.gainMinDb + (voicing.gainMaxDb - voicing.gainMinDb) * g + 4.5 * g * g * g);
+        const float secondStageBoost = (float) decibelsToGain (g * voicing.secondStageBoostDb);
+
+        c.inputHighPass = { inputHighPass[0].c, inputHighPass[1].c };
+        if (inputHighPassOn && voicing.inputHighPassLowGainHz > 1.0f)
+            designInputHighPass (c.inputHighPass, voicing.inputHighPassHz + (voicing.inputHighPassLowGainHz - voicing.inputHighPassHz) * w);
+
+        const auto& first = voicing.stages[0];
+
+        c.firstPeak = stages[0].peak.c;
+        if (voicing.firstPeakLowGainDb > -99.0f)
+            FilterDesign::peaking (c.firstPeak, os, first.peakHz, first.peakQ,
+                                   first.peakDb + (voicing.firstPeakLowGainDb - first.peakDb) * w);
+
+        c.bright = stages[0].bright.c;
+        if (stages[0].brightOn)
+        {
+            const double brightDb = voicing.brightDbOverride > -99.0f ? voicing.brightDbOverride : first.brightDb;
+            FilterDesign::highShelf (c.bright, os, first.brightHz, 0.6, w * brightDb);
+        }
+
+        for (size_t i = 0; i < c.drives.size(); ++i)
+            c.drives[i] = voicing.stages[i].drive * (i == 1 ? secondStageBoost : 1.0f);
+
+        c.sagDepth = (float) (voicing.sagAmount + w * voicing.sagLowGainBoost);
+        c.outputLevel = (float) decibelsToGain (voicing.outputDb + w * voicing.outputLowGainDb);
     }
 
-    FilterDesign::lowShelf (c.toneControls[0], os, 95.0, 0.7071, toneControlDb (applied[lowKnob]));
-    FilterDesign::peaking (c.toneControls[1], os, 420.0, 0.85, toneControlDb (applied[lowMidKnob]));
-    FilterDesign::peaking (c.toneControls[2], os, 1700.0, 0.85, toneControlDb (applied[highMidKnob]));
-    FilterDesign::highShelf (c.toneControls[3], os, 4200.0, 0.7071, toneControlDb (applied[highKnob]));
-
-    for (size_t i = 0; i < c.drives.size(); ++i)
-        c.drives[i] = voicing.stages[i].drive * (i == 1 ? secondStageBoost : 1.0f);
+    if (changed (lowKnob))
+        FilterDesign::lowShelf (c.toneControls[0], os, 95.0, 0.7071, toneControlDb (applied[lowKnob]));
+    if (changed (lowMidKnob))
+        FilterDesign::peaking (c.toneControls[1], os, 420.0, 0.85, toneControlDb (applied[lowMidKnob]));
+    if (changed (highMidKnob))
+        FilterDesign::peaking (c.toneControls[2], os, 1700.0, 0.85, toneControlDb (applied[highMidKnob]));
+    if (changed (highKnob))
+        FilterDesign::highShelf (c.toneControls[3], os, 4200.0, 0.7071, toneControlDb (applied[highKnob]));
 
     // Above 1 + 1/feedbackDepth the presence loop gain passes 1 and the power section oscillates
     // near Nyquist; the cap keeps the loop gain at or below 0.97.
@@ -364,9 +377,6 @@ AmpEngine::KnobControls AmpEngine::designKnobControls() const noexcept
     c.presenceFeedback = (float) std::min (p * (1.0 + 0.9 * p * p * p) * voicing.presenceAmount, presenceLimit);
 
     c.powerInputGain = (float) (2.0 * voicing.powerDrive * m * m * (1.0 + w * voicing.powerDriveLowGainBoost) * (1.0 + 1.2 * m * m * m));
-    c.sagDepth = (float) (voicing.sagAmount + w * voicing.sagLowGainBoost);
-    c.outputLevel = (float) decibelsToGain (voicing.outputDb + w * voicing.outputLowGainDb);
-    return c;
 }
 
 //==============================================================================
@@ -418,10 +428,12 @@ void AmpEngine::runControlTick (int sample) noexcept
     if (! moved)
         return;
 
+    const auto designedFor = applied;
+
     for (size_t k = 0; k < smoothers.size(); ++k)
         applied[k] = smoothers[k].current;
 
-    pendingControls = designKnobControls();
+    designKnobControls (designedFor);
     pendingControlSample = sample;
 }
 

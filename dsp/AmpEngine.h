@@ -129,8 +129,9 @@ private:
     void designStages();
     void designInputHighPass (std::array<BiquadCoefficients, 2>& sections, double frequency) const;
     void updateStageBias() noexcept;
-    /** The controls for the applied knob values; the parts the channel keeps fixed are copied from the running ones. */
-    KnobControls designKnobControls() const noexcept;
+    /** Brings pendingControls to the applied knob values from the values it was designed for
+        (-1 for none); the parts the channel keeps fixed are copied from the running ones. */
+    void designKnobControls (const std::array<float, numKnobs>& designedFor) noexcept;
     void snapParameters() noexcept;
     /** Makes the next sample a control tick, for the engine and every stage. */
     void restartControlTicks() noexcept;

@@ -206,6 +206,44 @@ TEST (AmpEngine, OutputDoesNotDependOnBlockSizeEvenWhileAKnobRamps)
     }
 }
 
+TEST (AmpEngine, KnobsTurnedOneAtATimeEndWhereSettingsGivenAtOnceStart)
+{
+    // Each knob ramps alone through silence, so every control tick moves just one knob; once
+    // all have settled, the riff must meet exactly the filters and gains of an engine given
+    // the final settings from the start.
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 64, turnEvery = 4800; // twice the ramp time, a multiple of the block size
+    qtx::AmpSettings last;
+    std::vector<std::function<void (qtx::AmpSettings&)>> turns {
+        [] (auto& s) { s.gain = 0.15f; },     [] (auto& s) { s.low = 0.9f; },
+        [] (auto& s) { s.lowMid = 0.1f; },    [] (auto& s) { s.highMid = 0.95f; },
+        [] (auto& s) { s.high = 0.2f; },      [] (auto& s) { s.presence = 0.85f; },
+        [] (auto& s) { s.master = 0.75f; },   [] (auto& s) { s.gain = 0.9f; }
+    };
+    for (const auto& turn : turns)
+        turn (last);
+
+    Signal input ((size_t) (turnEvery * (int) turns.size()), 0.0f);
+    const auto riff = guitarLike (rate, 0.2);
+    input.insert (input.end(), riff.begin(), riff.end());
+
+    for (int channel : { clean, crunch, lead })
+    {
+        Amp turned (channel, rate, {}, blockSize);
+        qtx::AmpSettings current;
+        const auto out = turned.run (input, blockSize, [&] (int pos) {
+            if (pos % turnEvery == 0 && pos / turnEvery < (int) turns.size())
+            {
+                turns[(size_t) (pos / turnEvery)] (current);
+                turned.engine.setParameters (current);
+            }
+        });
+
+        Amp given (channel, rate, last, blockSize);
+        EXPECT_EQ (out, given.run (input, blockSize)) << channelLabel[channel];
+    }
+}
+
 TEST (AmpEngine, ResetRestoresTheFreshState)
 {
     const auto input = guitarLike (48000.0, 0.2);
