@@ -18,7 +18,6 @@ ChannelSwitch::ChannelSwitch (juce::RangedAudioParameter& p)
 {
     setTitle (p.getName (64));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    detail::makeKeyboardPressable (*this);
     attachment.sendInitialUpdate();
 }
 
@@ -60,11 +59,8 @@ bool ChannelSwitch::keyPressed (const juce::KeyPress& key)
     return detail::stepChoiceOnKey (key, attachment, index, 3);
 }
 
-void ChannelSwitch::focusGained (FocusChangeType) { repaint(); }
 
-void ChannelSwitch::focusLost (FocusChangeType) { repaint(); }
 
-void ChannelSwitch::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 void ChannelSwitch::paint (juce::Graphics& g)
 {

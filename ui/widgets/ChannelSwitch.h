@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ControlSupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +16,7 @@ namespace qtx::ui
     with the keyboard focus Left or Down selects the previous channel, Right, Up, Space or Return
     the next, wrapping round.
     The owner places the areas and lamps; the channel names are painted by the owner too. */
-class ChannelSwitch : public juce::Component
+class ChannelSwitch : public detail::FocusMarked<juce::Component>
 {
 public:
     explicit ChannelSwitch (juce::RangedAudioParameter& parameter);
@@ -35,9 +37,6 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
-    void paintOverChildren (juce::Graphics&) override;
     void paint (juce::Graphics&) override;
 
     // Public: JUCE hands a component's handler out only while it sits in a window.

@@ -38,7 +38,6 @@ ChoiceSelector::ChoiceSelector (juce::RangedAudioParameter& p)
 {
     setTitle (p.getName (64));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    detail::makeKeyboardPressable (*this);
     attachment.sendInitialUpdate();
 }
 
@@ -84,11 +83,8 @@ bool ChoiceSelector::keyPressed (const juce::KeyPress& key)
     return ! choices.isEmpty() && detail::stepChoiceOnKey (key, attachment, index, choices.size());
 }
 
-void ChoiceSelector::focusGained (FocusChangeType) { repaint(); }
 
-void ChoiceSelector::focusLost (FocusChangeType) { repaint(); }
 
-void ChoiceSelector::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 void ChoiceSelector::paint (juce::Graphics& g)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ControlSupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,7 +10,7 @@ namespace qtx::ui
 /** Steps through the choices of a choice parameter: a click on the left half (or the wheel up)
     picks the previous choice, on the right half (or the wheel down) the next, wrapping round.
     With the keyboard focus Left or Down picks the previous choice, Right, Up, Space or Return the next. */
-class ChoiceSelector : public juce::Component
+class ChoiceSelector : public detail::FocusMarked<juce::Component>
 {
 public:
     explicit ChoiceSelector (juce::RangedAudioParameter& parameter);
@@ -24,9 +26,6 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
-    void paintOverChildren (juce::Graphics&) override;
     void paint (juce::Graphics&) override;
 
     // Public: JUCE hands a component's handler out only while it sits in a window.

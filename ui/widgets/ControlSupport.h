@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
 #include <memory>
 
 namespace qtx::ui::detail
@@ -53,6 +54,27 @@ bool stepChoiceOnKey (const juce::KeyPress& key, juce::ParameterAttachment& atta
     a focus change asks for covers it; nothing without the focus. `area` (kept within the
     bounds) marks only the part that takes clicks; by default the whole control. */
 void paintFocusMark (juce::Graphics& g, const juce::Component& control, juce::Rectangle<int> area = {});
+
+/** A control Tab reaches (see makeKeyboardPressable): it repaints as the keyboard focus comes
+    and goes and draws the focus mark over its own painting, in focusMarkArea(). */
+template <typename Base>
+class FocusMarked : public Base
+{
+public:
+    template <typename... Args>
+    explicit FocusMarked (Args&&... args) : Base (std::forward<Args> (args)...)
+    {
+        makeKeyboardPressable (*this);
+    }
+
+    void focusGained (juce::Component::FocusChangeType) override { this->repaint(); }
+    void focusLost (juce::Component::FocusChangeType) override { this->repaint(); }
+    void paintOverChildren (juce::Graphics& g) override { paintFocusMark (g, *this, focusMarkArea()); }
+
+protected:
+    /** The part the mark outlines; empty for the whole control. */
+    virtual juce::Rectangle<int> focusMarkArea() const { return {}; }
+};
 
 /** A colour with an alpha given as a fraction, clamped to 0..1 (owners may push brightness past 1). */
 juce::Colour withAlphaFraction (juce::Colour colour, float fraction);

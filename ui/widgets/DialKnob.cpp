@@ -45,7 +45,6 @@ DialKnob::DialKnob (int style)
     setVelocityModeParameters (0.6, 1, 0.0, true, juce::ModifierKeys::shiftModifier);
     setScrollWheelEnabled (true);
     setPaintingIsUnclipped (true);
-    detail::makeKeyboardPressable (*this);
 }
 
 DialKnob::~DialKnob() = default;
@@ -152,11 +151,8 @@ bool DialKnob::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void DialKnob::focusGained (FocusChangeType) { repaint(); }
 
-void DialKnob::focusLost (FocusChangeType) { repaint(); }
 
-void DialKnob::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 bool DialKnob::hitTest (int x, int y)
 {

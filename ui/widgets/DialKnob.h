@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ControlSupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +20,7 @@ namespace qtx::ui
     picture turned to the current value (with its shadow) and its turned glow mask are rebuilt
     only when the pointer would move by a device pixel at the rim or the pixel size changes; the
     lit image made from them only when that happens or the glow colour or level changes. */
-class DialKnob : public juce::Slider
+class DialKnob : public detail::FocusMarked<juce::Slider>
 {
 public:
     /** Styles 0 amp, 1 ghost, 2 city (no glow), 3 post; any other number draws the post dial without glow. */
@@ -44,9 +46,6 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
-    void paintOverChildren (juce::Graphics&) override;
     /** Only the knob's circle takes clicks, so a control over a corner keeps its own. */
     bool hitTest (int x, int y) override;
 

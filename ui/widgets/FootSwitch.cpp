@@ -14,7 +14,6 @@ FootSwitch::FootSwitch (juce::RangedAudioParameter& parameter)
     : attachment (parameter, [this] (float value) { parameterChanged (value); }, nullptr)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    detail::makeKeyboardPressable (*this);
     detail::setTitleIfEmpty (*this, parameter.getName (64));
     attachment.sendInitialUpdate();
     lamp = on ? 1.0f : 0.0f;
@@ -62,11 +61,8 @@ bool FootSwitch::keyPressed (const juce::KeyPress& key)
     return detail::pressOnKey (key, [this] { toggle(); });
 }
 
-void FootSwitch::focusGained (FocusChangeType) { repaint(); }
 
-void FootSwitch::focusLost (FocusChangeType) { repaint(); }
 
-void FootSwitch::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 std::unique_ptr<juce::AccessibilityHandler> FootSwitch::createAccessibilityHandler()
 {

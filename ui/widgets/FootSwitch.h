@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ControlSupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,7 +12,7 @@ namespace qtx::ui
 /** The invisible, circular stomp area over a pedal picture. It draws only the keyboard focus mark:
     the page paints the pedal and its lamp from `lamp`, `on`, `hovered` and `pressed`, so every
     change of those repaints the page. Space or Return stomps it while it holds the focus. */
-class FootSwitch : public juce::Component
+class FootSwitch : public detail::FocusMarked<juce::Component>
 {
 public:
     explicit FootSwitch (juce::RangedAudioParameter& parameter);
@@ -24,9 +26,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
-    void paintOverChildren (juce::Graphics&) override;
 
     // Public so it can be tested where no window exists to ask for it.
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -9,7 +9,6 @@ LampSwitch::LampSwitch()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setPaintingIsUnclipped (true); // the glow reaches past the bounds
-    makeKeyboardPressable (*this);
 }
 
 bool LampSwitch::stepLamp()
@@ -63,11 +62,8 @@ bool LampSwitch::keyPressed (const juce::KeyPress& key)
     return pressOnKey (key, [this] { toggle(); });
 }
 
-void LampSwitch::focusGained (FocusChangeType) { repaint(); }
 
-void LampSwitch::focusLost (FocusChangeType) { repaint(); }
 
-void LampSwitch::paintOverChildren (juce::Graphics& g) { paintFocusMark (g, *this, area.getSmallestIntegerContainer()); }
 
 std::unique_ptr<juce::AccessibilityHandler> LampSwitch::createAccessibilityHandler()
 {

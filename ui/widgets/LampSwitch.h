@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ControlSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -10,7 +12,7 @@ namespace qtx::ui::detail
     moves, the key drawn in `area` (set by the owner), hover and press flags, and a click (a press,
     then a release where the switch takes clicks, or Space or Return while it holds the keyboard
     focus, which marks the key) that asks the parameter for the opposite state. */
-class LampSwitch : public juce::Component
+class LampSwitch : public FocusMarked<juce::Component>
 {
 public:
     /** One refresh tick of the lamp; repaints when it moved, with its glow. */
@@ -23,9 +25,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
-    void paintOverChildren (juce::Graphics&) override;
 
     // Public so it can be tested where no window exists to ask for it.
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
@@ -41,6 +40,9 @@ protected:
 
     /** Asks the parameter for the opposite state as one complete gesture. */
     virtual void toggle() = 0;
+
+    /** The focus mark outlines the key alone. */
+    juce::Rectangle<int> focusMarkArea() const override { return area.getSmallestIntegerContainer(); }
 
     /** Where the lit glow may reach, in the switch's own coordinates. */
     virtual juce::Rectangle<float> glowArea() const { return getLocalBounds().toFloat(); }

@@ -67,7 +67,6 @@ LightBarSlider::LightBarSlider (juce::RangedAudioParameter& p, juce::Colour ligh
 {
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     setPaintingIsUnclipped (true);
-    detail::makeKeyboardPressable (*this);
     attachment.sendInitialUpdate();
 }
 
@@ -137,11 +136,8 @@ bool LightBarSlider::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void LightBarSlider::focusGained (FocusChangeType) { repaint(); }
 
-void LightBarSlider::focusLost (FocusChangeType) { repaint(); }
 
-void LightBarSlider::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 void LightBarSlider::paint (juce::Graphics& g)
 {

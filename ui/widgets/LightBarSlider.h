@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ControlSupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,7 +12,7 @@ namespace qtx::ui
     value as one open gesture, the wheel or an arrow key nudges it (Page Up and Page Down ten times as
     far) and a double-click returns it to the default;
     while hovered or dragged it shows its label and the value text above the bar. */
-class LightBarSlider : public juce::Component
+class LightBarSlider : public detail::FocusMarked<juce::Component>
 {
 public:
     LightBarSlider (juce::RangedAudioParameter& parameter, juce::Colour colour);
@@ -30,9 +32,6 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
-    void paintOverChildren (juce::Graphics&) override;
 
     /** The bar in component coordinates; horizontal at its start's y, so only the end's x counts. */
     juce::Line<float> bar;

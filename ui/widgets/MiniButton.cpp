@@ -10,7 +10,6 @@ MiniButton::MiniButton (Kind kindIn, juce::RangedAudioParameter* parameter, juce
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setPaintingIsUnclipped (true);
-    detail::makeKeyboardPressable (*this);
     detail::setTitleIfEmpty (*this, parameter != nullptr ? parameter->getName (64) : label);
 
     if (parameter != nullptr)
@@ -50,11 +49,8 @@ bool MiniButton::keyPressed (const juce::KeyPress& key)
     return detail::pressOnKey (key, [this] { click(); });
 }
 
-void MiniButton::focusGained (FocusChangeType) { repaint(); }
 
-void MiniButton::focusLost (FocusChangeType) { repaint(); }
 
-void MiniButton::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 juce::Rectangle<float> MiniButton::faceArea() const
 {

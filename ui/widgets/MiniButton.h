@@ -2,6 +2,8 @@
 
 #include "ui/widgets/GlowImageCache.h"
 
+#include "ui/widgets/ControlSupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +14,7 @@ namespace qtx::ui
 {
 /** A small labelled or padlock button (AUTO, LIMIT, the two locks). With a parameter a click
     flips it as one gesture; with or without one, a click then calls onClick. */
-class MiniButton : public juce::Component
+class MiniButton : public detail::FocusMarked<juce::Component>
 {
 public:
     enum class Kind
@@ -28,10 +30,7 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
     void paint (juce::Graphics&) override;
-    void paintOverChildren (juce::Graphics&) override;
 
     /** Repaints the button and, through its parent, the glow it spills over its neighbours when
         it lights up or goes dark (set `progress`, then call this). */

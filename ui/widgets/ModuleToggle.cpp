@@ -8,7 +8,6 @@ namespace qtx::ui
 ModuleToggle::ModuleToggle()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    detail::makeKeyboardPressable (*this);
 }
 
 void ModuleToggle::attach (juce::RangedAudioParameter& parameter)
@@ -83,11 +82,8 @@ bool ModuleToggle::keyPressed (const juce::KeyPress& key)
     return detail::pressOnKey (key, [this] { toggle(); });
 }
 
-void ModuleToggle::focusGained (FocusChangeType) { repaint(); }
 
-void ModuleToggle::focusLost (FocusChangeType) { repaint(); }
 
-void ModuleToggle::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 std::unique_ptr<juce::AccessibilityHandler> ModuleToggle::createAccessibilityHandler()
 {

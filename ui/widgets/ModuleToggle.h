@@ -2,6 +2,8 @@
 
 #include "ui/widgets/GlowImageCache.h"
 
+#include "ui/widgets/ControlSupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +14,7 @@ namespace qtx::ui
 {
 /** A small lamp window that switches a module on and off (the footer's switches, cabinet B).
     Bound to a parameter through attach, or standing free and reporting through onChange. */
-class ModuleToggle : public juce::Component
+class ModuleToggle : public detail::FocusMarked<juce::Component>
 {
 public:
     ModuleToggle();
@@ -28,9 +30,6 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
-    void paintOverChildren (juce::Graphics&) override;
     void paint (juce::Graphics&) override;
 
     // Public so it can be tested where no window exists to ask for it.

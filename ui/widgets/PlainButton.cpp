@@ -4,8 +4,6 @@
 
 namespace qtx::ui::detail
 {
-PlainButton::PlainButton() { makeKeyboardPressable (*this); }
-
 void PlainButton::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
@@ -29,11 +27,8 @@ bool PlainButton::keyPressed (const juce::KeyPress& key)
     return pressOnKey (key, [this] { click(); });
 }
 
-void PlainButton::focusGained (FocusChangeType) { repaint(); }
 
-void PlainButton::focusLost (FocusChangeType) { repaint(); }
 
-void PlainButton::paintOverChildren (juce::Graphics& g) { paintFocusMark (g, *this); }
 
 std::unique_ptr<juce::AccessibilityHandler> PlainButton::createAccessibilityHandler()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ControlSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -10,18 +12,13 @@ namespace qtx::ui::detail
 /** What the panel and art buttons share: a hover flag, and a click (a press, then a release
     inside the bounds however far the pointer went between, or Space or Return while it holds the
     keyboard focus) that calls onClick. */
-class PlainButton : public juce::Component
+class PlainButton : public FocusMarked<juce::Component>
 {
 public:
-    PlainButton();
-
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
-    void paintOverChildren (juce::Graphics&) override;
 
     // Public so it can be tested where no window exists to ask for it.
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -18,7 +18,6 @@ SegmentSwitch::SegmentSwitch (juce::RangedAudioParameter& parameter, juce::Strin
 {
     setTitle (parameter.getName (64));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    detail::makeKeyboardPressable (*this);
     attachment.sendInitialUpdate();
 }
 
@@ -35,11 +34,8 @@ bool SegmentSwitch::keyPressed (const juce::KeyPress& key)
     return detail::stepChoiceOnKey (key, attachment, index, 2);
 }
 
-void SegmentSwitch::focusGained (FocusChangeType) { repaint(); }
 
-void SegmentSwitch::focusLost (FocusChangeType) { repaint(); }
 
-void SegmentSwitch::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 void SegmentSwitch::paint (juce::Graphics& g)
 {

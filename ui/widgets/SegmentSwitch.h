@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ControlSupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,7 +11,7 @@ namespace qtx::ui
 {
 /** Two labelled segments side by side for a two-valued parameter; a click picks the segment under
     it, and with the keyboard focus an arrow, Space or Return flips to the other one. */
-class SegmentSwitch : public juce::Component
+class SegmentSwitch : public detail::FocusMarked<juce::Component>
 {
 public:
     SegmentSwitch (juce::RangedAudioParameter& parameter, juce::StringArray labels);
@@ -21,9 +23,6 @@ public:
 
     void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
-    void paintOverChildren (juce::Graphics&) override;
     void paint (juce::Graphics&) override;
 
     // Public: JUCE hands a component's handler out only while it sits in a window.

@@ -19,7 +19,6 @@ WordSwitch::WordSwitch (juce::RangedAudioParameter& parameter, juce::Colour swit
     setTitle (parameter.getName (64));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setPaintingIsUnclipped (true);
-    detail::makeKeyboardPressable (*this);
     attachment.sendInitialUpdate();
 }
 
@@ -68,11 +67,8 @@ bool WordSwitch::keyPressed (const juce::KeyPress& key)
     return detail::stepChoiceOnKey (key, attachment, index, 2);
 }
 
-void WordSwitch::focusGained (FocusChangeType) { repaint(); }
 
-void WordSwitch::focusLost (FocusChangeType) { repaint(); }
 
-void WordSwitch::paintOverChildren (juce::Graphics& g) { detail::paintFocusMark (g, *this); }
 
 void WordSwitch::paint (juce::Graphics& g)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ControlSupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +15,7 @@ namespace qtx::ui
 /** Two glowing words on plates for a two-valued parameter: the active word glows, a click on a
     word picks it and a click anywhere else flips to the other one, as an arrow, Space or Return
     does while it holds the keyboard focus. The owner places the words. */
-class WordSwitch : public juce::Component
+class WordSwitch : public detail::FocusMarked<juce::Component>
 {
 public:
     WordSwitch (juce::RangedAudioParameter& parameter, juce::Colour colour);
@@ -35,9 +37,6 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
-    void paintOverChildren (juce::Graphics&) override;
     void paint (juce::Graphics&) override;
 
     // Public: JUCE hands a component's handler out only while it sits in a window.
