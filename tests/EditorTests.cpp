@@ -414,7 +414,7 @@ TEST_F (EditorTest, TabWalksTheControlsAndSpacePressesTheFocusedOneInARealWindow
     }));
     auto& repaints = RepaintCounter::installOn (*grainSwitch);
     const auto edge = [&] { return grainSwitch->createComponentSnapshot (grainSwitch->getLocalBounds()).getPixelAt (0, 0); };
-    EXPECT_EQ (edge(), ui::Theme::accent) << "the focused control shows its mark";
+    EXPECT_NE (edge(), ui::Theme::accent) << "focus handed over directly, as an opening window does, shows no mark";
 
     // Tab goes round every control once, header and footer included, and Shift+Tab steps back.
     auto* peer = editor->getPeer();
@@ -426,6 +426,7 @@ TEST_F (EditorTest, TabWalksTheControlsAndSpacePressesTheFocusedOneInARealWindow
         visited.push_back (focused());
     }
     ASSERT_EQ (focused(), grainSwitch) << "Tab comes back round";
+    EXPECT_EQ (edge(), ui::Theme::accent) << "the control Tab reached shows its mark";
     EXPECT_EQ (std::set<juce::Component*> (visited.begin(), visited.end()).size(), visited.size());
     const auto inside = [&] (juce::Component& panel)
     { return std::count_if (visited.begin(), visited.end(), [&] (auto* c) { return panel.isParentOf (c); }); };

@@ -56,7 +56,8 @@ bool stepChoiceOnKey (const juce::KeyPress& key, juce::ParameterAttachment& atta
 void paintFocusMark (juce::Graphics& g, const juce::Component& control, juce::Rectangle<int> area = {});
 
 /** A control Tab reaches (see makeKeyboardPressable): it repaints as the keyboard focus comes
-    and goes and draws the focus mark over its own painting, in focusMarkArea(). */
+    and goes and, while Tab has brought the focus to it, draws the focus mark over its own
+    painting, in focusMarkArea(). */
 template <typename Base>
 class FocusMarked : public Base
 {
@@ -67,13 +68,29 @@ public:
         makeKeyboardPressable (*this);
     }
 
-    void focusGained (juce::Component::FocusChangeType) override { this->repaint(); }
-    void focusLost (juce::Component::FocusChangeType) override { this->repaint(); }
-    void paintOverChildren (juce::Graphics& g) override { paintFocusMark (g, *this, focusMarkArea()); }
+    void focusGained (juce::Component::FocusChangeType cause) override
+    {
+        // Only Tab shows the mark: an opening window hands its first control the focus directly.
+        marked = cause == juce::Component::focusChangedByTabKey;
+        this->repaint();
+    }
+    void focusLost (juce::Component::FocusChangeType) override
+    {
+        marked = false;
+        this->repaint();
+    }
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        if (marked)
+            paintFocusMark (g, *this, focusMarkArea());
+    }
 
 protected:
     /** The part the mark outlines; empty for the whole control. */
     virtual juce::Rectangle<int> focusMarkArea() const { return {}; }
+
+private:
+    bool marked = false;
 };
 
 /** A colour with an alpha given as a fraction, clamped to 0..1 (owners may push brightness past 1). */
