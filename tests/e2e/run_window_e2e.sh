@@ -192,7 +192,8 @@ on_off="$(differing tuner_off tuner_A2)"; notes="$(differing note_A2 note_E2)"; 
 echo "tuner read-out: off vs A2 $on_off, note name A2 vs E2 $notes, A2 vs A2 again $again differing pixels"
 [ "$on_off" -gt 1000 ] || fail "the tuner read-out did not change when the tuner came on"
 [ "$notes" -gt 300 ] || fail "the tuner shows the same name for A2 and E2"
-[ "$again" -lt $((notes / 5)) ] || fail "the tuner does not show A2 alike twice"
+# The grain and its random flicker lie over the read-out too, so a margin of a third.
+[ "$again" -lt $((notes / 3)) ] || fail "the tuner does not show A2 alike twice"
 stop_riff
 start_riff
 
