@@ -41,11 +41,18 @@ largest_window() {
     done | sort -n | tail -1 | cut -d' ' -f2
 }
 
+# JACK drops a client that quit a moment later; a client of the same name opening before that
+# would be renamed, and nothing would connect to it.
+app_client_gone() { ! timeout 5 jack_lsp | grep -q "^$title:"; }
+
 start_app() {
+    wait_for 10 app_client_gone || fail "JACK still holds the last run's client: $(timeout 5 jack_lsp)"
     PATH="$work/bin" "$app" > "$work/app.log" 2>&1 &
     app_pid=$!
     pids+=($app_pid)
-    wait_for 20 app_is_running || fail "the app did not open the JACK device"
+    wait_for 20 app_is_running || fail "the app did not open the JACK device. Ports: $(timeout 5 jack_lsp -c)
+app: $(tail -20 "$work/app.log")
+jackd: $(tail -20 "$work/jackd.log")"
     for _ in $(seq 100); do
         window="$(largest_window)"; locate_editor
         [ "$ew" -ge 1000 ] && break
