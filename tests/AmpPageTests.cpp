@@ -287,7 +287,9 @@ TEST_F (AmpPageTest, WhileTheAmpIsSilencedTheValvesStayDarkAndTheInputMeterStill
         EXPECT_EQ (silenced.flash, 0.0f);
         EXPECT_GT (silenced.inPeak, 0.1f) << "the IN meter follows the input";
         if (! c.outputReads)
+        {
             EXPECT_EQ (silenced.outPeak, 0.0f);
+        }
     }
 }
 
@@ -333,7 +335,9 @@ TEST_F (AmpPageTest, TheChannelSwitchChangesTheLitLampAndTheValvesColour)
 
         for (int other = 0; other < 3; ++other)
             if (other != channel)
+            {
                 EXPECT_GT (brightness (lampColour (channel)), brightness (lampColour (other)) + 200) << "lamp " << other;
+            }
         valves[(size_t) channel] = valveColour();
     }
 

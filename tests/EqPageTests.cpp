@@ -103,8 +103,10 @@ TEST_F (EqPageTest, TheCurveFollowsTheEqResponseOnAndBetweenTheColumns)
         {
             EXPECT_NEAR (pathYAt (faders.curve, faders.columnX[k]), expectedCurveY (faders.columnX[k]), 0.05f) << "band " << k;
             if (k + 1 < numBands)
+            {
                 EXPECT_NEAR (pathYAt (faders.curve, faders.columnX[k] + s / 2), expectedCurveY (faders.columnX[k] + s / 2), 0.5f)
                     << "after band " << k;
+            }
         }
 
         // What is painted, halfway between columns where nothing else is drawn: the curve's
