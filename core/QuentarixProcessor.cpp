@@ -6,6 +6,10 @@
 
 #include <cmath>
 
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
 namespace
 {
 constexpr int cabinetTimerPeriodMs = 50;
@@ -276,5 +280,11 @@ qtx::CabSimSettings QuentarixProcessor::makeCabSimSettings (int slot) const
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+#if defined(__GLIBC__)
+    // Called once when the app starts, and the process is ours. The window decodes and rescales
+    // pictures of several MB that it drops again; glibc would keep such freed blocks in its heap
+    // for good, while blocks it maps itself go back to the system when freed.
+    mallopt (M_MMAP_THRESHOLD, 1 << 20);
+#endif
     return new QuentarixProcessor();
 }

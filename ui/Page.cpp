@@ -6,16 +6,8 @@
 
 namespace qtx::ui
 {
-namespace
-{
-juce::Image loadPicture (const void* imageData, int imageSize)
-{
-    return imageData != nullptr ? juce::ImageCache::getFromMemory (imageData, imageSize) : juce::Image();
-}
-} // namespace
-
 Page::Page (QuentarixProcessor& owner, const DesignFrame& designFrame, const void* imageData, int imageSize)
-    : processor (owner), frame (designFrame), background (loadPicture (imageData, imageSize))
+    : processor (owner), frame (designFrame), pictureData (imageData), pictureSize (imageSize)
 {
     setOpaque (true);
 }
@@ -44,10 +36,11 @@ void Page::paintCachedBackground (juce::Graphics& g, juce::Point<int> pixelSize)
 {
     g.fillAll (Theme::background);
 
-    if (background.isValid())
+    if (const auto picture = pictureData != nullptr ? juce::ImageCache::getFromMemory (pictureData, pictureSize) : juce::Image();
+        picture.isValid())
     {
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        const auto scaled = Theme::rescaleImage (background, pixelSize.x, pixelSize.y);
+        const auto scaled = Theme::rescaleImage (picture, pixelSize.x, pixelSize.y);
         g.drawImage (scaled, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     }
 

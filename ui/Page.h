@@ -64,12 +64,17 @@ public:
 
     QuentarixProcessor& processor;
     const DesignFrame frame;
-    const juce::Image background;
     SpectrumAnalyzer* analyzer = nullptr;
     juce::Image cachedBackground;
     float cachedScale = 0.0f;
 
 private:
+    /** The picture as stored in the binary. It is decoded only to build the cache: JUCE's image
+        cache keeps it for the next few seconds of a resize and then lets it go, instead of each
+        page holding about 11 MB for good. */
+    const void* const pictureData;
+    const int pictureSize;
+
     /** Design units to component pixels, horizontally. */
     float horizontalScale() const;
     void paintCachedBackground (juce::Graphics& g, juce::Point<int> pixelSize);

@@ -96,7 +96,6 @@ PrePage::PrePage (QuentarixProcessor& owner)
     cityModeSwitch.words = { "NIGHT", "RAIN" };
     cityModeSwitch.wordColours = { juce::Colour (0xffb04dff), juce::Colour (0xff22e4ff) };
 
-    offImage = juce::ImageCache::getFromMemory (BinaryData::pre_off_jpg, BinaryData::pre_off_jpgSize);
     glowMask = Theme::loadMask (BinaryData::pre_glow_png, BinaryData::pre_glow_pngSize);
 }
 
@@ -216,7 +215,9 @@ void PrePage::updateDevicePictures (float scale)
         }
     }
 
-    if (offImage.isValid())
+    // Decoded only here, as the page picture is (see Page).
+    if (const auto offImage = juce::ImageCache::getFromMemory (BinaryData::pre_off_jpg, BinaryData::pre_off_jpgSize);
+        offImage.isValid())
     {
         const auto scaled = Theme::rescaleImage (offImage, size.x, size.y);
         pictures.offStripX = juce::jlimit (0, size.x, juce::roundToInt (toComponent (L::offStripX, 0.0f).x * scale));

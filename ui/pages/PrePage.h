@@ -83,7 +83,6 @@ public:
     LightBarSlider cityMixBar;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 12> dialAttachments;
 
-    juce::Image offImage;
     juce::Image glowMask;
 
     float synthLevel = 0.0f;
