@@ -50,6 +50,37 @@ void pageBase (benchmark::State& state)
     paintInWindow (state, page, window, (float) state.range (1));
 }
 
+/** A page shown for the first time at a new size (the first tab click after a resize): its
+    cache built anew, at 2560 x 1280. With the second argument 1, the picture is decoded again
+    first, as when JUCE's image cache let it go after a few idle seconds; with 0, it was kept. */
+void pageBaseNewSize (benchmark::State& state)
+{
+    PaintRig rig;
+    juce::Component window;
+    window.setSize (2560, 1280);
+    qtx::ui::Page page (rig.processor, { 230.0f, 1440.0f, -230.0f, 3470.0f }, BinaryData::page_pre_jpg,
+                        BinaryData::page_pre_jpgSize);
+    window.addAndMakeVisible (page);
+    juce::Image image (juce::Image::ARGB, 2560, 1280, true);
+    const bool decodeAgain = state.range (0) != 0;
+    int width = 2406;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (decodeAgain)
+            juce::ImageCache::releaseUnusedImages();
+        width = width == 2406 ? 2405 : 2406;
+        page.setBounds (154, 102, width, 998);
+        state.ResumeTiming();
+
+        juce::Graphics g (image);
+        g.setOrigin (page.getPosition());
+        page.paint (g);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+}
+
 /** The rail in a 1600 x 800 window, with the AMP tab selected and the CAB section off. */
 struct RailInWindow
 {
@@ -93,5 +124,6 @@ void tabRailHoverChange (benchmark::State& state)
 } // namespace
 
 BENCHMARK (pageBase)->ArgNames ({ "window", "scale" })->Args ({ 1600, 1 })->Args ({ 1600, 2 })->Args ({ 2560, 1 })->Unit (benchmark::kMillisecond);
+BENCHMARK (pageBaseNewSize)->ArgName ("decoded")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (tabRail)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (tabRailHoverChange)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

@@ -283,8 +283,11 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 #if defined(__GLIBC__)
     // Called once when the app starts, and the process is ours. The window decodes and rescales
     // pictures of several MB that it drops again; glibc would keep such freed blocks in its heap
-    // for good, while blocks it maps itself go back to the system when freed.
+    // for good, while blocks it maps itself go back to the system when freed. Fixing that size
+    // also fixes the heap's trim size at 128 KB unless set too, and the window's frames of a few
+    // hundred KB would then go back to the system and fault in again every frame.
     mallopt (M_MMAP_THRESHOLD, 1 << 20);
+    mallopt (M_TRIM_THRESHOLD, 4 << 20);
 #endif
     return new QuentarixProcessor();
 }

@@ -330,17 +330,22 @@ juce::Image rescaleImage (const juce::Image& image, int width, int height)
     return result;
 }
 
-juce::Image renderGlowImage (const juce::Image& glow, const juce::Image& core, juce::Colour colour, float level)
+bool renderGlowImage (juce::Image& image, const juce::Image& glow, const juce::Image& core, juce::Colour colour,
+                      float level)
 {
     level = std::min (level, 1.0f);
     if (level <= 0.002f || ! glow.isValid())
-        return {};
+        return false;
 
-    juce::Image image (juce::Image::ARGB, glow.getWidth(), glow.getHeight(), true);
+    if (image.getFormat() == juce::Image::ARGB && image.getBounds() == glow.getBounds())
+        image.clear (image.getBounds());
+    else
+        image = juce::Image (juce::Image::ARGB, glow.getWidth(), glow.getHeight(), true);
+
     addTintedMask (image, glow, glowLayerColour (colour, level));
     if (core.isValid())
         addTintedMask (image, core, coreLayerColour (colour, level));
-    return image;
+    return true;
 }
 
 void addTintedMask (juce::Image& target, const juce::Image& mask, juce::Colour colour)

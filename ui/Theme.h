@@ -51,8 +51,11 @@ namespace Theme
     void drawGlowImage (juce::Graphics& g, const juce::Image& glow, const juce::Image& core,
                         juce::Colour colour, float level);
     // What drawGlowImage draws, as one ARGB picture of the masks' size (both masks the same size),
-    // for owners that keep it and copy it 1:1; invalid at a level of 0.002 or less.
-    juce::Image renderGlowImage (const juce::Image& glow, const juce::Image& core, juce::Colour colour, float level);
+    // for owners that keep it and copy it 1:1. Drawn into `image`, whose pixels are reused when
+    // it has that size already (a glow that follows the signal is drawn anew every frame).
+    // False, and nothing drawn, at a level of 0.002 or less.
+    bool renderGlowImage (juce::Image& image, const juce::Image& glow, const juce::Image& core, juce::Colour colour,
+                          float level);
     // Adds a mask's shape in a colour onto an ARGB image of the same size. Done per pixel: JUCE's
     // alpha-channel fill turns a soft mask into an edge table with an edge per pixel, which costs
     // milliseconds for a glow.

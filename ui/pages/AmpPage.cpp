@@ -413,13 +413,13 @@ void AmpPage::updateGlowImages (float scale)
 
 void AmpPage::drawHeadGlow (juce::Graphics& g, float scale, juce::Colour colour, float level)
 {
-    if (! headGlow.isValid() || level != headGlowLevel || colour != headGlowColour)
+    if (headGlow.getBounds() != glowScaled.getBounds() || level != headGlowLevel || colour != headGlowColour)
     {
-        headGlow = Theme::renderGlowImage (glowScaled, glowHalo, colour, level);
+        headGlowLit = Theme::renderGlowImage (headGlow, glowScaled, glowHalo, colour, level);
         headGlowLevel = level;
         headGlowColour = colour;
     }
-    if (! headGlow.isValid())
+    if (! headGlowLit)
         return;
 
     juce::Graphics::ScopedSaveState state (g);

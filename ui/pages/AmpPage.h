@@ -133,6 +133,7 @@ private:
     juce::Rectangle<int> glowDevice;     // where that lies, in device pixels
     float glowScale = 0.0f;
     juce::Image headGlow;                // both layers at the current level and colour, copied 1:1
+    bool headGlowLit = false;
     float headGlowLevel = 0.0f;
     juce::Colour headGlowColour;
     std::array<detail::GlowImageCache, 5> valveGlows, valveCores;
