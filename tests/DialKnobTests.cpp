@@ -28,13 +28,18 @@ namespace
 
     juce::Point<float> centreOf (const juce::Component& c) { return c.getLocalBounds().toFloat().getCentre(); }
 
+    std::function<std::unique_ptr<juce::Component> (QuentarixProcessor&)> dialOn (const char* id)
+    {
+        return [id] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, id); };
+    }
+
     const std::vector<WidgetGestureCase> dialCases {
         // JUCE's slider reports the press itself as a touch; a still click leaves the value alone.
         { "DialClickWithoutMovement", "gain", 5.0f,
-          [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+          dialOn ("gain"),
           [] (juce::Component& c, Pointer& pointer) { pointer.click (centreOf (c)); }, 1, 5.0f },
         // 240 pixels span the range: 60 pixels up is a quarter of 0..10.
-        { "DialDragUp", "gain", 5.0f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+        { "DialDragUp", "gain", 5.0f, dialOn ("gain"),
           [] (juce::Component& c, Pointer& pointer)
           {
               const auto centre = centreOf (c);
@@ -44,7 +49,7 @@ namespace
               pointer.up (centre.translated (0.0f, -60.0f));
           },
           1, 7.5f, 6 },
-        { "DialDragPastTheEndStops", "gain", 9.0f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+        { "DialDragPastTheEndStops", "gain", 9.0f, dialOn ("gain"),
           [] (juce::Component& c, Pointer& pointer)
           {
               pointer.down (centreOf (c));
@@ -53,14 +58,14 @@ namespace
           },
           1, 10.0f, 1 },
         // A wheel step moves 0.15 of the travel.
-        { "DialWheelUp", "gain", 5.0f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+        { "DialWheelUp", "gain", 5.0f, dialOn ("gain"),
           [] (juce::Component& c, Pointer& pointer) { pointer.wheel (0.5f, centreOf (c)); }, 1, 5.75f, 1 },
         // The second press is its own empty touch; the return to the default is one more gesture.
         { "DialDoubleClickReturnsToDefault", "gain", 2.0f,
-          [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+          dialOn ("gain"),
           [] (juce::Component& c, Pointer& pointer) { pointer.doubleClick (centreOf (c)); }, 2, 7.0f, 1 },
         { "DialAltClickReturnsToDefault", "low", 1.0f,
-          [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "low"); },
+          dialOn ("low"),
           [] (juce::Component& c, Pointer& pointer)
           {
               pointer.down (centreOf (c), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
@@ -69,23 +74,23 @@ namespace
           1, 5.5f, 1 },
         // With the keyboard focus an arrow turns a hundredth of the range, a page key a tenth, each
         // inside a gesture of its own; a key that cannot move the dial opens none.
-        { "DialRightKey", "gain", 5.0f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+        { "DialRightKey", "gain", 5.0f, dialOn ("gain"),
           pressKey (juce::KeyPress (juce::KeyPress::rightKey), true), 1, 5.1f, 1 },
-        { "DialDownKey", "gain", 5.0f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+        { "DialDownKey", "gain", 5.0f, dialOn ("gain"),
           pressKey (juce::KeyPress (juce::KeyPress::downKey), true), 1, 4.9f, 1 },
-        { "DialPageUpStopsAtTheTop", "gain", 9.5f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+        { "DialPageUpStopsAtTheTop", "gain", 9.5f, dialOn ("gain"),
           pressKey (juce::KeyPress (juce::KeyPress::pageUpKey), true), 1, 10.0f, 1 },
         { "DialThreePageDownsAreThreeGestures", "gain", 5.0f,
-          [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+          dialOn ("gain"),
           [] (juce::Component& c, Pointer& pointer)
           {
               for (int i = 0; i < 3; ++i)
                   pressKey (juce::KeyPress (juce::KeyPress::pageDownKey), true) (c, pointer);
           },
           3, 2.0f, 3 },
-        { "DialUpKeyAtTheTopNoGesture", "gain", 10.0f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+        { "DialUpKeyAtTheTopNoGesture", "gain", 10.0f, dialOn ("gain"),
           pressKey (juce::KeyPress (juce::KeyPress::upKey), true), 0, 10.0f },
-        { "DialTabPassesOn", "gain", 5.0f, [] (QuentarixProcessor& p) { return std::make_unique<BoundDial> (p, "gain"); },
+        { "DialTabPassesOn", "gain", 5.0f, dialOn ("gain"),
           pressKey (juce::KeyPress (juce::KeyPress::tabKey), false), 0, 5.0f },
     };
 

@@ -59,9 +59,6 @@ bool ChannelSwitch::keyPressed (const juce::KeyPress& key)
     return detail::stepChoiceOnKey (key, attachment, index, 3);
 }
 
-
-
-
 void ChannelSwitch::paint (juce::Graphics& g)
 {
     for (int i = 0; i < 3; ++i)

@@ -80,11 +80,8 @@ void ChoiceSelector::mouseWheelMove (const juce::MouseEvent&, const juce::MouseW
 
 bool ChoiceSelector::keyPressed (const juce::KeyPress& key)
 {
-    return ! choices.isEmpty() && detail::stepChoiceOnKey (key, attachment, index, choices.size());
+    return ! choices.isEmpty() && detail::stepOnKey (key, [this] (int direction) { step (direction); });
 }
-
-
-
 
 void ChoiceSelector::paint (juce::Graphics& g)
 {

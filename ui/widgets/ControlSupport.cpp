@@ -75,12 +75,6 @@ bool releasedInside (const juce::Component& control, const juce::MouseEvent& rel
     return control.getLocalBounds().toFloat().contains (release.position);
 }
 
-void makeKeyboardPressable (juce::Component& control)
-{
-    control.setWantsKeyboardFocus (true);
-    control.setMouseClickGrabsKeyboardFocus (false);
-}
-
 bool pressOnKey (const juce::KeyPress& key, const std::function<void()>& press)
 {
     if (key != juce::KeyPress (juce::KeyPress::spaceKey) && key != juce::KeyPress (juce::KeyPress::returnKey))

@@ -6,8 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <utility>
 #include <memory>
+#include <utility>
 
 namespace qtx::ui::detail
 {
@@ -26,10 +26,6 @@ void setTitleIfEmpty (juce::Component& control, const juce::String& title);
 
 /** A release that completes a click: inside the bounds, right and bottom edges excluded. */
 bool releasedInside (const juce::Component& control, const juce::MouseEvent& release);
-
-/** Lets Tab and Shift+Tab reach the control and Space or Return press it; a mouse click leaves the
-    keyboard focus where it was, so the focus mark shows only for keyboard use. */
-void makeKeyboardPressable (juce::Component& control);
 
 /** Runs `press` for Space or Return without modifiers, the keys that press a focused button or
     switch; true when the key was used. */
@@ -55,9 +51,10 @@ bool stepChoiceOnKey (const juce::KeyPress& key, juce::ParameterAttachment& atta
     bounds) marks only the part that takes clicks; by default the whole control. */
 void paintFocusMark (juce::Graphics& g, const juce::Component& control, juce::Rectangle<int> area = {});
 
-/** A control Tab reaches (see makeKeyboardPressable): it repaints as the keyboard focus comes
-    and goes and, while Tab has brought the focus to it, draws the focus mark over its own
-    painting, in focusMarkArea(). */
+/** A control Tab and Shift+Tab reach: it repaints as the keyboard focus comes and goes and, while
+    Tab has brought the focus to it, draws the focus mark over its own painting, in
+    focusMarkArea(). A mouse click leaves the keyboard focus where it was, so the mark shows only
+    for keyboard use. */
 template <typename Base>
 class FocusMarked : public Base
 {
@@ -65,7 +62,8 @@ public:
     template <typename... Args>
     explicit FocusMarked (Args&&... args) : Base (std::forward<Args> (args)...)
     {
-        makeKeyboardPressable (*this);
+        this->setWantsKeyboardFocus (true);
+        this->setMouseClickGrabsKeyboardFocus (false);
     }
 
     void focusGained (juce::Component::FocusChangeType cause) override

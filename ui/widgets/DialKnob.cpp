@@ -151,9 +151,6 @@ bool DialKnob::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-
-
-
 bool DialKnob::hitTest (int x, int y)
 {
     const float radius = 0.5f * (float) std::min (getWidth(), getHeight());

@@ -61,9 +61,6 @@ bool FootSwitch::keyPressed (const juce::KeyPress& key)
     return detail::pressOnKey (key, [this] { toggle(); });
 }
 
-
-
-
 std::unique_ptr<juce::AccessibilityHandler> FootSwitch::createAccessibilityHandler()
 {
     return detail::makeToggleHandler (*this, [this] { return on; }, [this] { toggle(); });

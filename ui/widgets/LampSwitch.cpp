@@ -62,9 +62,6 @@ bool LampSwitch::keyPressed (const juce::KeyPress& key)
     return pressOnKey (key, [this] { toggle(); });
 }
 
-
-
-
 std::unique_ptr<juce::AccessibilityHandler> LampSwitch::createAccessibilityHandler()
 {
     return makeToggleHandler (*this, [this] { return on; }, [this] { toggle(); });

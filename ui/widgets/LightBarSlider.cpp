@@ -136,9 +136,6 @@ bool LightBarSlider::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-
-
-
 void LightBarSlider::paint (juce::Graphics& g)
 {
     const float x0 = bar.getStartX();

@@ -49,9 +49,6 @@ bool MiniButton::keyPressed (const juce::KeyPress& key)
     return detail::pressOnKey (key, [this] { click(); });
 }
 
-
-
-
 juce::Rectangle<float> MiniButton::faceArea() const
 {
     return { 1.0f, 1.0f, (float) std::max (0, getWidth() - 2), (float) std::max (0, getHeight() - 2) };

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ui/widgets/GlowImageCache.h"
-
 #include "ui/widgets/ControlSupport.h"
+#include "ui/widgets/GlowImageCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

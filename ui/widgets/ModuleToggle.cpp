@@ -82,9 +82,6 @@ bool ModuleToggle::keyPressed (const juce::KeyPress& key)
     return detail::pressOnKey (key, [this] { toggle(); });
 }
 
-
-
-
 std::unique_ptr<juce::AccessibilityHandler> ModuleToggle::createAccessibilityHandler()
 {
     return detail::makeToggleHandler (*this, [this] { return on; }, [this] { toggle(); });

@@ -27,9 +27,6 @@ bool PlainButton::keyPressed (const juce::KeyPress& key)
     return pressOnKey (key, [this] { click(); });
 }
 
-
-
-
 std::unique_ptr<juce::AccessibilityHandler> PlainButton::createAccessibilityHandler()
 {
     return makePressHandler (*this, [this] { click(); });

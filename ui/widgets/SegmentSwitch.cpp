@@ -34,9 +34,6 @@ bool SegmentSwitch::keyPressed (const juce::KeyPress& key)
     return detail::stepChoiceOnKey (key, attachment, index, 2);
 }
 
-
-
-
 void SegmentSwitch::paint (juce::Graphics& g)
 {
     const float w = juce::jmax (0.0f, (float) getWidth() - 2.0f);

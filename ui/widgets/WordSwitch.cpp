@@ -67,9 +67,6 @@ bool WordSwitch::keyPressed (const juce::KeyPress& key)
     return detail::stepChoiceOnKey (key, attachment, index, 2);
 }
 
-
-
-
 void WordSwitch::paint (juce::Graphics& g)
 {
     for (int i = 0; i < 2; ++i)
