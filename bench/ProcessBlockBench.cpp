@@ -74,13 +74,14 @@ struct Rig
 
         processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
-        settle (sampleRate);
+        settle (sampleRate, 1.0);
     }
 
-    /** One second of audio, so a crossfade to a new impulse is over and the caches are warm. */
-    void settle (double sampleRate)
+    /** Plays on for `seconds`: one is enough for a crossfade to a new impulse to end and the
+        caches to be warm. */
+    void settle (double sampleRate, double seconds)
     {
-        for (int played = 0; played < (int) sampleRate; played += buffer.getNumSamples())
+        for (int played = 0; played < (int) (seconds * sampleRate); played += buffer.getNumSamples())
             processBlock();
     }
 
@@ -132,8 +133,7 @@ void processSilence (benchmark::State& state, int preset, double sampleRate, int
 {
     Rig rig (preset, sampleRate, blockSize);
     rig.resting = true;
-    for (int played = 0; played < (int) (20.0 * sampleRate); played += blockSize)
-        rig.processBlock();
+    rig.settle (sampleRate, 20.0);
 
     for (auto _ : state)
         rig.processBlock();

@@ -119,6 +119,7 @@ public:
     std::array<PeriodBand, numPeriodBands> periodBands;
     // Every band's two band-pass stages: lanes 0..numBands-1 the semitone bands, then the wide ones.
     BiquadBank bandFilters;
+    static_assert (numBands + numPeriodBands <= BiquadBank::maxLanes, "a band past the bank's lanes would stay silent");
     std::array<float, BiquadBank::maxLanes> bandOutputs {};
     double frameClock = 0.0; // double: a float clock near 100000 costs cents of pitch
 

@@ -80,10 +80,7 @@ void SynthPedal::prepareTracker()
         band.decay = (float) std::exp (-1.0 / (std::max (0.8 / f, 0.003) * analysisRate));
 
         if (n < numPeriodBands)
-        {
-            auto& wide = periodBands[(size_t) n];
             bandFilters.setLane (numBands + n, bandPass (w, std::sin (w) / 4.0));
-        }
     }
 }
 
