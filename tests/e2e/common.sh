@@ -55,6 +55,32 @@ wait_for() {
 # another one does can hang now and then, so every JACK tool here runs under a timeout.
 app_is_running() { timeout 5 jack_lsp -c "$title:out_2" | grep -q system:playback; }
 
+# JACK drops a client that quit a moment later; a client of the same name opening before that
+# would be renamed, and nothing would connect to it. A jack_lsp that hangs proves nothing.
+app_client_gone() {
+    local ports
+    ports="$(timeout 5 jack_lsp)" || return 1
+    ! grep -q "^$title:" <<< "$ports"
+}
+
+# Starts the app (the arguments, VAR=value, set its environment alone) once JACK holds no
+# client of an earlier start, and waits until it plays through JACK.
+launch_app() { # [VAR=value...]
+    wait_for 10 app_client_gone || fail "JACK still holds the last run's client: $(timeout 5 jack_lsp)"
+    env "$@" "$app" > "$work/app.log" 2>&1 &
+    app_pid=$!
+    pids+=($app_pid)
+    wait_for 20 app_is_running || fail "the app did not open the JACK device. Ports: $(timeout 5 jack_lsp -c)
+app: $(tail -20 "$work/app.log")
+jackd: $(tail -20 "$work/jackd.log")"
+}
+
+# Waits, for at most about the given seconds, until a process is gone; false if it is not.
+wait_gone() { # <pid> <seconds>
+    for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    ! kill -0 "$1" 2>/dev/null
+}
+
 # A guitar riff: a second of silence, then plucked notes.
 make_riff() {
     sox -n -r $rate -c 1 "$work/lead.wav" trim 0 1
@@ -111,7 +137,7 @@ start_riff() { # [sound.wav]
 # Waits until the player is gone, so a player started next gets the same client name.
 stop_riff() {
     kill "$player_pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+    wait_gone "$player_pid" 5 || true
 }
 
 # Records what was played together with both outputs (one recorder, so a cycle lost on a loaded
@@ -125,9 +151,7 @@ record() { # <recording.wav> <seconds>
 # Asks the window to close as a window manager would, and waits for the app to quit.
 close_app() { # <close tool> <app pid>
     wait_for 10 "$1" "$title" || fail "the app window did not take the close request"
-    for _ in $(seq 100); do kill -0 "$2" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$2" 2>/dev/null && fail "the app did not quit when asked"
-    return 0
+    wait_gone "$2" 10 || fail "the app did not quit when asked"
 }
 
 # The output of a recording must match an offline render of the same input with the given

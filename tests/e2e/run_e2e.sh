@@ -16,10 +16,7 @@ start_jack
 
 # Starts the app, records the riff played through it, then closes the window.
 run_app() { # <recording.wav>
-    "$app" > "$work/app.log" 2>&1 &
-    local app_pid=$!
-    pids+=($app_pid)
-    wait_for 20 app_is_running || fail "the app did not open the JACK device"
+    launch_app
     start_riff
     record "$1" $record_seconds
     stop_riff

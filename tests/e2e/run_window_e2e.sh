@@ -41,18 +41,8 @@ largest_window() {
     done | sort -n | tail -1 | cut -d' ' -f2
 }
 
-# JACK drops a client that quit a moment later; a client of the same name opening before that
-# would be renamed, and nothing would connect to it.
-app_client_gone() { ! timeout 5 jack_lsp | grep -q "^$title:"; }
-
 start_app() {
-    wait_for 10 app_client_gone || fail "JACK still holds the last run's client: $(timeout 5 jack_lsp)"
-    PATH="$work/bin" "$app" > "$work/app.log" 2>&1 &
-    app_pid=$!
-    pids+=($app_pid)
-    wait_for 20 app_is_running || fail "the app did not open the JACK device. Ports: $(timeout 5 jack_lsp -c)
-app: $(tail -20 "$work/app.log")
-jackd: $(tail -20 "$work/jackd.log")"
+    launch_app PATH="$work/bin"
     for _ in $(seq 100); do
         window="$(largest_window)"; locate_editor
         [ "$ew" -ge 1000 ] && break
@@ -73,14 +63,21 @@ locate_editor() {
 # A point of the editor's 1600 x 800 design grid, on the screen.
 at() { echo $((ex + $1 * ew / 1600)) $((ey + $2 * ew / 1600)); }
 click() { xdotool mousemove $(at "$1" "$2") click "${3:-1}"; sleep 0.4; }
-shot() { import -window root -crop "${ew}x${eh}+${ex}+${ey}" +repage "$shots/$1.png"; }
+grab() { import -window root -crop "$2x$3+$4+$5" +repage "$shots/$1.png"; } # <name> <w> <h> <x> <y> on the screen
+shot() { grab "$1" "$ew" "$eh" "$ex" "$ey"; }
 shot_area() { # <name> <x> <y> <width> <height>, a rectangle of the design grid
     read -r x y < <(at "$2" "$3")
-    import -window root -crop "$(($4 * ew / 1600))x$(($5 * ew / 1600))+$x+$y" +repage "$shots/$1.png"
+    grab "$1" $(($4 * ew / 1600)) $(($5 * ew / 1600)) "$x" "$y"
 }
 shot_window() { # <name> <window id>
     eval "$(xdotool getwindowgeometry --shell "$2")"
-    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/$1.png"
+    grab "$1" "$WIDTH" "$HEIGHT" "$X" "$Y"
+}
+# Stops a JACK watch client and prints what it measured.
+stop_watch() { # <pid> <its output file>
+    kill -TERM "$1" 2>/dev/null || true
+    wait_gone "$1" 5 || echo "the JACK watch did not stop"
+    cat "$2"
 }
 # Pixels that differ between two screenshots by more than a few percent.
 differing() { compare -metric AE -fuzz 5% "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true; }
@@ -228,7 +225,7 @@ echo "manual: open $open_diff, closed $closed_diff differing pixels"
 
 # 7. Resized, the editor keeps its aspect and draws the same picture at the new size. The window
 # opens centred; moved to the corner first, the largest size fits on the screen.
-xdotool windowmove --sync "$window" 0 0 || true
+timeout 5 xdotool windowmove --sync "$window" 0 0 || true
 for size in 1200x600 2560x1280; do
     w=${size%x*}; h=${size#*x}
     xdotool windowsize "$window" $((w + 2 * border)) $((h + chrome))
@@ -252,8 +249,7 @@ if [ -n "${QTX_E2E_MEASURE:-}" ]; then
     measure_cpu "2560 x 1280"
     # Shared memory is mostly the JACK server's engine segment, which every JACK client maps.
     echo "resident memory after all five pages at 2560 x 1280: $(awk '/VmRSS|RssAnon|RssFile|RssShmem/ { printf "%s %s %s; ", $1, $2, $3 }' /proc/$app_pid/status)"
-    kill -TERM $size_watch; wait $size_watch || true
-    echo "JACK while the window repaints at 2560 x 1280: $(cat "$work/watch_2560.txt")"
+    echo "JACK while the window repaints at 2560 x 1280: $(stop_watch $size_watch "$work/watch_2560.txt")"
 fi
 xdotool windowsize "$window" $((1600 + 2 * border)) $((800 + chrome))
 sleep 1
@@ -298,10 +294,13 @@ preset_file="$(find "$HOME" -name "$preset_name.qtxpreset" | head -1)"
 [ -n "$preset_file" ] || fail "no preset file after saving: $(find "$HOME" -name '*.qtxpreset')"
 grep -q "irPath=\"$impulse\"" "$preset_file" || fail "the saved preset does not name the impulse: $(cat "$preset_file")"
 # The impulse is heard: the output is the render of that preset with the impulse, and not the
-# render of the same preset with its simulated cabinet.
+# render of the same preset with no impulse (its simulated cabinet).
 record "$work/loaded.wav" 6
 compare_to_render "$work/loaded.wav" "impulse loaded" --preset "$preset_file"
-"$render" "$work/input.wav" "$work/without_ir.wav" --preset "Chippin' In" --block $period > /dev/null
+sed 's/ irPath="[^"]*"/ irPath=""/' "$preset_file" > "$work/without_ir.qtxpreset"
+grep -q "$impulse" "$work/without_ir.qtxpreset" && fail "the impulse is still named in $work/without_ir.qtxpreset"
+python3 "$compare" split "$work/loaded.wav" "$work/input.wav" "$work/output.wav"
+"$render" "$work/input.wav" "$work/without_ir.wav" --preset "$work/without_ir.qtxpreset" --block $period > /dev/null
 if python3 "$compare" compare "$work/output.wav" 1 "$work/without_ir.wav" 1 "without the impulse" > /dev/null 2>&1; then
     fail "the output sounds as without the impulse"
 fi
@@ -341,8 +340,7 @@ close_app "$close_window" $app_pid
 python3 "$state_block" decode "$settings" > "$work/second.xml"
 [ "$saved" = "$(cat "$work/second.xml")" ] || fail "the restarted app changed its state"
 if [ -n "${QTX_E2E_MEASURE:-}" ]; then
-    kill -TERM $run_watch; wait $run_watch || true
-    echo "JACK during the whole run: $(cat "$work/watch_run.txt")"
+    echo "JACK during the whole run: $(stop_watch $run_watch "$work/watch_run.txt")"
 fi
 
 echo "WINDOW E2E PASS"
