@@ -447,5 +447,34 @@ TEST_F (EditorTest, TabWalksTheControlsAndSpacePressesTheFocusedOneInARealWindow
     grainSwitch->setCachedComponentImage (nullptr);
     editor->removeFromDesktop();
 }
+
+// The app's window wants the keyboard focus itself and takes it when it becomes active; Tab
+// cannot leave a window, so no control could be reached unless the editor passes the focus on.
+TEST_F (EditorTest, AWindowThatTakesTheFocusHandsItToTheFirstControlAndTabWalksOn)
+{
+    auto editor = openEditor (processor);
+    juce::DocumentWindow window ("QUENTARIX-7730H", juce::Colours::black, 0);
+    window.setContentNonOwned (editor.get(), true);
+    window.addToDesktop();
+    window.setVisible (true);
+
+    const auto focused = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+    ASSERT_TRUE (settlesTo ([&]
+    {
+        giveInputFocus (window.getPeer()->getNativeHandle());
+        if (focused() == nullptr)
+            window.grabKeyboardFocus();
+        return focused() != nullptr && focused() != &window;
+    }));
+    auto* first = focused();
+    EXPECT_TRUE (editor->header.isParentOf (first)) << "the first control, top left: " << first->getTitle();
+
+    window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_NE (focused(), first) << "Tab moves on";
+    EXPECT_TRUE (editor->isParentOf (focused()));
+
+    window.clearContentComponent();
+    window.removeFromDesktop();
+}
 } // namespace
 } // namespace qtx::test

@@ -51,11 +51,19 @@ QuentarixEditor::QuentarixEditor (QuentarixProcessor& p)
 
     selectTab (processor.selectedTab);
     startTimer (33);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 QuentarixEditor::~QuentarixEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
+}
+
+void QuentarixEditor::globalFocusChanged (juce::Component* focused)
+{
+    if (focused != nullptr && focused != this && focused == getTopLevelComponent())
+        grabKeyboardFocus();
 }
 
 juce::Rectangle<int> QuentarixEditor::scaleRect (float x, float y, float w, float h) const

@@ -24,7 +24,7 @@
 /** The plug-in's window: header, tab rail, the five section pages, footer, film grain and the
     manual, laid out on a 1600 x 800 design grid scaled by the window's width. Its 33 ms timer
     animates the whole interface. Message thread only; the processor outlives it. */
-class QuentarixEditor : public juce::AudioProcessorEditor, private juce::Timer
+class QuentarixEditor : public juce::AudioProcessorEditor, private juce::Timer, private juce::FocusChangeListener
 {
 public:
     explicit QuentarixEditor (QuentarixProcessor&);
@@ -60,6 +60,11 @@ public:
     void timerCallback() override;
 
 private:
+    /** A window wants the keyboard focus itself and takes it when it becomes active, and Tab
+        cannot leave a window, so no control could ever be reached: the focus goes on to the
+        first control instead. */
+    void globalFocusChanged (juce::Component* focused) override;
+
     float scale() const { return (float) getWidth() / 1600.0f; }
     void easeAccent();
     void refreshVeil();
