@@ -42,21 +42,7 @@ void applyFactoryPreset (QuentarixProcessor& processor, const char* name)
 /** Every section, every K-unit module and both cabinet slots on, each slot playing the long impulse. */
 void switchEverythingOn (QuentarixProcessor& processor)
 {
-    using qtx::test::setParameter;
-
-    for (const char* id : { "gateOn", "compOn", "doublerOn", "synOn", "cityOn", "ampOn", "eqOn", "limitOn", "cabBOn" })
-        setParameter (processor, id, 1.0f);
-
-    for (const char* id : { "bypass", "preBypass", "cabBypass", "postBypass" })
-        setParameter (processor, id, 0.0f);
-
-    for (int i = 0; i < qtx::numKUnitModules; ++i)
-    {
-        const auto stem = qtx::kUnitParameterStem (i);
-        setParameter (processor, stem + "On", 1.0f);
-        setParameter (processor, stem + "Mix", 50.0f);
-    }
-
+    qtx::test::switchEverySectionOn (processor);
     processor.loadImpulseFile (0, longImpulseFile());
     processor.loadImpulseFile (1, longImpulseFile());
 }

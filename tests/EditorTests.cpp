@@ -90,6 +90,31 @@ TEST_F (EditorTest, OpensAndClosesAtEverySizeWhileAudioRuns)
         }
 }
 
+// The pages read what the pedals and the K-unit sections publish from the audio thread: under
+// ThreadSanitizer (tools/tsan.sh) this shows every hand-over a page ticks and paints from.
+TEST_F (EditorTest, EveryPageTicksAndPaintsWhileEverySectionPlays)
+{
+    switchEverySectionOn (processor);
+    RunningAudio audio (processor);
+    auto editor = openEditor (processor);
+    editor->setSize (1600, 800);
+    float loudestSynth = 0.0f;
+
+    for (int tab = 0; tab < ui::TabRail::numTabs; ++tab)
+    {
+        editor->selectTab (tab);
+        for (int tick = 0; tick < 12; ++tick)
+        {
+            juce::Thread::sleep (10);
+            editor->timerCallback();
+            loudestSynth = std::max (loudestSynth, (float) processor.synth.synthLevel);
+        }
+        snapshot (*editor, 1.0f);
+    }
+
+    EXPECT_GT (loudestSynth, 0.0f) << "the pages ticked without the pedals playing";
+}
+
 TEST_F (EditorTest, ResizingKeepsTwoToOneWithinTheLimits)
 {
     struct Case { juce::Rectangle<int> asked, got; };

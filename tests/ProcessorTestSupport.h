@@ -29,6 +29,23 @@ inline void makeTransparent (QuentarixProcessor& processor)
     setParameter (processor, "cabBypass", 1.0f);
 }
 
+/** Every section and every K-unit module on, at half mix, nothing bypassed. */
+inline void switchEverySectionOn (QuentarixProcessor& processor)
+{
+    for (const char* id : { "gateOn", "compOn", "doublerOn", "synOn", "cityOn", "ampOn", "eqOn", "limitOn", "cabBOn" })
+        setParameter (processor, id, 1.0f);
+
+    for (const char* id : { "bypass", "preBypass", "cabBypass", "postBypass" })
+        setParameter (processor, id, 0.0f);
+
+    for (int i = 0; i < numKUnitModules; ++i)
+    {
+        const auto stem = kUnitParameterStem (i);
+        setParameter (processor, stem + "On", 1.0f);
+        setParameter (processor, stem + "Mix", 50.0f);
+    }
+}
+
 /** A guitar-like test tone: a decaying plucked note every 0.25 s. */
 inline std::vector<float> pluckedRiff (double sampleRate, int numSamples, float peak = 0.4f)
 {
