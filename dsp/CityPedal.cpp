@@ -149,9 +149,10 @@ void CityPedal::process (float* samples, int numSamples)
     humOscillator.renormalise();
     whineOscillator.renormalise();
 
-    cutoffDisplay = std::clamp ((float) std::log2 (lastCutoff / 60.0) / 8.2f, 0.0f, 1.0f);
-    sweepLamp = std::clamp (std::max (0.4f * e1, sweepValue), 0.0f, 1.0f);
-    humLevel = std::clamp (25.0f * peakAmbience, 0.0f, 1.0f);
+    constexpr auto relaxed = std::memory_order_relaxed;
+    cutoffDisplay.store (std::clamp ((float) std::log2 (lastCutoff / 60.0) / 8.2f, 0.0f, 1.0f), relaxed);
+    sweepLamp.store (std::clamp (std::max (0.4f * e1, sweepValue), 0.0f, 1.0f), relaxed);
+    humLevel.store (std::clamp (25.0f * peakAmbience, 0.0f, 1.0f), relaxed);
 
     // Switching off ends in silence, so the next switch-on starts with an empty echo and settled filters.
     if (! onRamp.isActive())

@@ -7,6 +7,7 @@
 #include "dsp/KUnitFilters.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace qtx
@@ -36,9 +37,9 @@ public:
     double sampleRate = 48000.0;
 
     /** Published after each block for the pre-FX page, 0..1. */
-    float cutoffDisplay = 0.0f;
-    float sweepLamp = 0.0f;
-    float humLevel = 0.0f;
+    std::atomic<float> cutoffDisplay { 0.0f };
+    std::atomic<float> sweepLamp { 0.0f };
+    std::atomic<float> humLevel { 0.0f };
 
 private:
     struct Controls

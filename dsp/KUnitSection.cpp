@@ -91,7 +91,8 @@ void KUnitSection::reset()
     // An idle GRAIN was skipped above, but its voices still stop: the page draws every active one.
     for (auto& voice : grains)
         voice.active = false;
-    publishGrains();
+    updateGrainRecords();
+    publishedMeters.write (meters);
 
     for (auto& modulator : modulators)
         modulator.restart();
@@ -156,7 +157,7 @@ bool KUnitSection::process (float* left, float* right, int numSamples)
     scratch.copyFrom (1, 0, right, n);
 
     generateModulation (n);
-    inputPeak = scratch.getMagnitude (0, 0, n);
+    meters.inputPeak = scratch.getMagnitude (0, 0, n);
 
     processHarmonicsSection (left, right, n);
     processTimeSection (left, right, n);
@@ -297,21 +298,22 @@ void KUnitSection::publishMeters (int numSamples)
 
     for (size_t module = 0; module < (size_t) numModules; ++module)
     {
-        moduleActivity[module] = std::clamp (activityPeak[module], 0.0f, 1.0f);
+        meters.moduleActivity[module] = std::clamp (activityPeak[module], 0.0f, 1.0f);
         activityPeak[module] *= decay;
     }
 
     for (size_t g = 0; g < modulators.size(); ++g)
-        modulatorValue[g] = modulation[g][(size_t) numSamples - 1];
+        meters.modulatorValue[g] = modulation[g][(size_t) numSamples - 1];
 
-    publishGrains();
+    updateGrainRecords();
 
     const int grainLength = grainBuffer.getNumSamples();
-    grainFill = isActive (grainModule) ? (float) grainRecorded / (float) std::max (grainLength, 1) : 0.0f;
-    singularityDrop = (float) (-singularityPitch / 12.0);
+    meters.grainFill = isActive (grainModule) ? (float) grainRecorded / (float) std::max (grainLength, 1) : 0.0f;
+    meters.singularityDrop = (float) (-singularityPitch / 12.0);
+    publishedMeters.write (meters);
 }
 
-void KUnitSection::publishGrains()
+void KUnitSection::updateGrainRecords()
 {
     const double length = std::max (grainBuffer.getNumSamples(), 1);
     // A GRAIN that has faded out leaves its voices as they were until it wakes: they show as nothing.
@@ -320,7 +322,7 @@ void KUnitSection::publishGrains()
     for (size_t v = 0; v < grains.size(); ++v)
     {
         const auto& voice = grains[v];
-        auto& record = grainRecords[v];
+        auto& record = meters.grainRecords[v];
 
         if (grainIdle || ! voice.active)
         {

@@ -9,6 +9,7 @@
 #include "dsp/RandomGlide.h"
 #include "dsp/SpacetimeReverb.h"
 #include "dsp/SpectralFrame.h"
+#include "dsp/TripleBuffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -95,6 +96,17 @@ public:
     };
 
     static constexpr int numGrainVoices = 32;
+
+    /** What the K-unit page shows of the section, measured at the end of each call. */
+    struct Meters
+    {
+        std::array<float, numModules> moduleActivity {};
+        std::array<float, 4> modulatorValue {};
+        float singularityDrop = 0.0f;
+        float grainFill = 0.0f;
+        float inputPeak = 0.0f;
+        std::array<KUnitGrainRecord, numGrainVoices> grainRecords {};
+    };
 
     /** Sizes every buffer for blocks of up to maxBlock samples, designs the fixed filters and resets (allocates). */
     void prepare (double sampleRate, int maxBlock);
@@ -199,14 +211,10 @@ public:
     // Dry copies of both channels and the substitute right channel of a mono call.
     juce::AudioBuffer<float> scratch;
 
-    // Published for the K-unit page: written at the end of each call, read without a lock.
-    std::array<float, numModules> moduleActivity {};
-    std::array<float, 4> modulatorValue {};
-    float singularityDrop = 0.0f;
-    float grainFill = 0.0f;
-    float inputPeak = 0.0f;
+    // The audio thread's meters, handed whole to the K-unit page after each call.
+    Meters meters;
+    TripleBuffer<Meters> publishedMeters;
     float limiterInputPeak = 0.0f; // largest |sample| of the last call before the soft limit, which hides it
-    std::array<KUnitGrainRecord, numGrainVoices> grainRecords {};
     std::array<float, numModules> activityPeak {};
     float activityDecay = 0.999f;
 
@@ -243,7 +251,7 @@ private:
     void generateModulation (int numSamples);
     bool mixDryAndLimit (float* left, float* right, int numSamples);
     void publishMeters (int numSamples);
-    void publishGrains();
+    void updateGrainRecords();
 
     // Harmonics section.
     void prepareHarmonics();

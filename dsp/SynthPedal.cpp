@@ -224,8 +224,8 @@ void SynthPedal::process (float* samples, int numSamples)
         samples[i] = out;
     }
 
-    synthLevel = std::clamp (3.0f * peakWet, 0.0f, 1.0f);
-    stepFlashCopy = stepFlash;
+    synthLevel.store (std::clamp (3.0f * peakWet, 0.0f, 1.0f), std::memory_order_relaxed);
+    stepFlashCopy.store (stepFlash, std::memory_order_relaxed);
 }
 
 float SynthPedal::driftFactor (Voice& voice)

@@ -7,6 +7,7 @@
 #include "dsp/RandomGlide.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace qtx
@@ -159,8 +160,8 @@ public:
     int64_t lastStep = -1;
 
     /** Published after each block for the pre-FX page. */
-    float synthLevel = 0.0f;
-    float stepFlashCopy = 0.0f;
+    std::atomic<float> synthLevel { 0.0f };
+    std::atomic<float> stepFlashCopy { 0.0f };
 
 private:
     void prepareTracker();

@@ -115,7 +115,7 @@ TEST_F (CityPedalTest, CutoffDisplaySpansSixtyHertzToSeventeenKilohertz)
         start (filterOnly (false, cutoff, 0.45f));
         std::vector<float> x (512, 0.0f);
         run (x);
-        EXPECT_NEAR (city.cutoffDisplay, cutoff, 1.0e-4f);
+        EXPECT_NEAR (city.cutoffDisplay.load(), cutoff, 1.0e-4f);
     }
 }
 
@@ -206,7 +206,7 @@ TEST_F (CityPedalTest, HumAndRainFollowTheHumKnob)
             std::vector<float> x ((size_t) (2 * fs), 0.0f);
             run (x);
             level[k] = rms (x, (size_t) fs);
-            published[k] = city.humLevel;
+            published[k] = city.humLevel.load();
         }
 
         EXPECT_GT (level[0], 1.0e-4);
@@ -222,7 +222,7 @@ TEST_F (CityPedalTest, HumAndRainFollowTheHumKnob)
     std::vector<float> x ((size_t) fs, 0.0f);
     run (x);
     EXPECT_EQ (peak (x), 0.0f);
-    EXPECT_EQ (city.humLevel, 0.0f);
+    EXPECT_EQ (city.humLevel.load(), 0.0f);
 }
 
 // Mains hum sits on 50 Hz and its harmonics; rain noise is broadband hiss with crackles.

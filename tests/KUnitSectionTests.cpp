@@ -77,7 +77,7 @@ TEST_P (KUnitModuleProperties, ChangesNoiseWithoutSilencingIt)
 
     EXPECT_GT (rms (left), 0.3 * rms (input));
     EXPECT_GT (rms (difference (left, refLeft)) + rms (difference (right, refRight)), 1.0e-3);
-    EXPECT_GT (module.section.moduleActivity[(size_t) c.module] + module.section.activityPeak[(size_t) c.module], 0.0f);
+    EXPECT_GT (module.section.publishedMeters.read().moduleActivity[(size_t) c.module] + module.section.activityPeak[(size_t) c.module], 0.0f);
 }
 
 TEST_P (KUnitModuleProperties, NonFiniteInputIsSilencedReportedAndRecoveredByReset)
@@ -193,20 +193,20 @@ TEST (KUnitSection, AllModulesOffPassesAudioBitExactAndKeepsMeters)
     rig.set (KUnitSection::detuneModule, true, 1.0f, 50.0f);
     auto left = noise (blockSize * 20, 0.5f), right = left;
     rig.run (left, right);
-    const auto activity = rig.section.moduleActivity;
+    const auto activity = rig.section.publishedMeters.read().moduleActivity;
     ASSERT_GT (activity[KUnitSection::detuneModule], 0.0f);
 
     rig.set (KUnitSection::detuneModule, false, 1.0f, 50.0f);
     auto fade = noise (blockSize * 10, 0.5f, 3), fadeRight = fade;
     rig.run (fade, fadeRight);
-    const auto settled = rig.section.moduleActivity;
+    const auto settled = rig.section.publishedMeters.read().moduleActivity;
 
     const auto input = noise (blockSize * 4, 0.5f, 4);
     auto outLeft = input, outRight = input;
     rig.run (outLeft, outRight);
     EXPECT_EQ (outLeft, input);
     EXPECT_EQ (outRight, input);
-    EXPECT_EQ (rig.section.moduleActivity, settled);
+    EXPECT_EQ (rig.section.publishedMeters.read().moduleActivity, settled);
 }
 
 TEST (KUnitSection, SwitchedOnModuleFadesInOver25Milliseconds)
@@ -294,7 +294,7 @@ TEST (KUnitSection, ModulationRunsOnlyWithChaosOrSingularity)
     rig.set (KUnitSection::detuneModule, true, 1.0f, 50.0f);
     auto left = noise (samples (0.5), 0.3f), right = left;
     rig.run (left, right);
-    EXPECT_EQ (rig.section.modulatorValue, (std::array<float, 4> {}));
+    EXPECT_EQ (rig.section.publishedMeters.read().modulatorValue, (std::array<float, 4> {}));
 
     // CHAOS's MIX is its speed: 0.05 Hz at 0, 0.05 x 2^7.5 Hz at 100.
     for (const auto& [mix, hz] : { std::pair { 0.0f, 0.05 }, std::pair { 1.0f, 0.05 * std::pow (2.0, 7.5) } })
@@ -307,7 +307,7 @@ TEST (KUnitSection, ModulationRunsOnlyWithChaosOrSingularity)
         EXPECT_GT (chaos.section.activityPeak[KUnitSection::chaosModule], 0.0f);
         if (mix > 0.5f)
         {
-            EXPECT_GT (std::abs (chaos.section.modulatorValue[0]), 0.0f);
+            EXPECT_GT (std::abs (chaos.section.publishedMeters.read().modulatorValue[0]), 0.0f);
         }
     }
 }
@@ -369,7 +369,7 @@ TEST (KUnitSection, EveryModuleAtExtremeSettingsForAMinuteStaysFiniteBoundedAndA
         // 2.3 on full-scale noise; a loop that runs away goes far beyond.
         EXPECT_LE (rig.largestLimiterInput, 3.0f);
         EXPECT_GT (energy, 0.01 * samples (60.0)); // it still sounds
-        for (const float activity : rig.section.moduleActivity)
+        for (const float activity : rig.section.publishedMeters.read().moduleActivity)
             EXPECT_TRUE (std::isfinite (activity));
     }
 }

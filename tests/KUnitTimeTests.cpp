@@ -150,7 +150,10 @@ TEST (KUnitTime, GrainRecordsShowNoGrainOnceGrainIsOff)
         auto left = noise (samples (1.0), 0.3f), right = left;
         rig.run (left, right);
         const auto playing = [&rig]
-        { return std::count_if (rig.section.grainRecords.begin(), rig.section.grainRecords.end(), [] (const auto& g) { return g.level > 0.0f; }); };
+        {
+            const auto& grains = rig.section.publishedMeters.read().grainRecords;
+            return std::count_if (grains.begin(), grains.end(), [] (const auto& g) { return g.level > 0.0f; });
+        };
         ASSERT_GT (playing(), 0);
 
         // Another module stays on, so the unit goes on publishing.
@@ -200,8 +203,8 @@ TEST (KUnitTime, FeedbackAndMutateWithoutTimeChangeNothing)
 
     EXPECT_EQ (left, input);
     EXPECT_EQ (right, input);
-    EXPECT_EQ (rig.section.moduleActivity[KUnitSection::feedbackModule], 0.0f);
-    EXPECT_EQ (rig.section.moduleActivity[KUnitSection::mutateModule], 0.0f);
+    EXPECT_EQ (rig.section.publishedMeters.read().moduleActivity[KUnitSection::feedbackModule], 0.0f);
+    EXPECT_EQ (rig.section.publishedMeters.read().moduleActivity[KUnitSection::mutateModule], 0.0f);
 }
 
 TEST (KUnitTime, RandomExtremeSettingsOverAMinuteStayFiniteAndBounded)

@@ -259,10 +259,13 @@ TEST_F (PostPageTest, ModulesShowTheActivityOfTheUnitTheyRunIn)
         EXPECT_EQ (beforeTheAmp, expectedBefore);
 
         // The other unit shouts; only the module's own unit may reach its lamp.
-        processor.preAmpSection.moduleActivity.fill (beforeTheAmp ? 0.0f : 1.0f);
-        processor.postSection.moduleActivity.fill (beforeTheAmp ? 1.0f : 0.0f);
-        processor.preAmpSection.moduleActivity[(size_t) i] = beforeTheAmp ? 0.8f : 0.0f;
-        processor.postSection.moduleActivity[(size_t) i] = beforeTheAmp ? 0.0f : 0.8f;
+        KUnitSection::Meters pre, post;
+        pre.moduleActivity.fill (beforeTheAmp ? 0.0f : 1.0f);
+        post.moduleActivity.fill (beforeTheAmp ? 1.0f : 0.0f);
+        pre.moduleActivity[(size_t) i] = beforeTheAmp ? 0.8f : 0.0f;
+        post.moduleActivity[(size_t) i] = beforeTheAmp ? 0.0f : 0.8f;
+        processor.preAmpSection.publishedMeters.write (pre);
+        processor.postSection.publishedMeters.write (post);
         page.animation.activity.fill (0.0f);
         page.refresh();
         EXPECT_NEAR (page.animation.activity[(size_t) i], 0.48f, 1.0e-5f); // 0.6 of the way up in one tick
@@ -272,8 +275,10 @@ TEST_F (PostPageTest, ModulesShowTheActivityOfTheUnitTheyRunIn)
 TEST_F (PostPageTest, BypassSilencesTheLampsAndDimsTheTagsAndTheGlow)
 {
     switchAllModules (true);
-    processor.postSection.moduleActivity.fill (1.0f);
-    processor.preAmpSection.moduleActivity.fill (1.0f);
+    KUnitSection::Meters busy;
+    busy.moduleActivity.fill (1.0f);
+    processor.postSection.publishedMeters.write (busy);
+    processor.preAmpSection.publishedMeters.write (busy);
     for (int t = 0; t < 14; ++t)
         page.refresh();
     const auto lit = snapshot (page, 1.0f);

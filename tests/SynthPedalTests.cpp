@@ -209,7 +209,7 @@ TEST_F (SynthPedalTest, EveryWavePlaysTheTrackedNote)
         EXPECT_GT (note, 0.05);
         EXPECT_GT (note, 10.0 * between);
         EXPECT_LT (*std::max_element (x.begin(), x.end()), 1.5f);
-        EXPECT_GT (synth.synthLevel, 0.1f);
+        EXPECT_GT (synth.synthLevel.load(), 0.1f);
     }
 }
 

@@ -36,8 +36,10 @@ PostAnimation::PostAnimation (const QuentarixProcessor& processor)
 void PostAnimation::step (const QuentarixProcessor& processor, const SpectrumAnalyzer* analyzer,
                           const std::array<bool, numKUnitModules>& running)
 {
-    const auto& post = processor.postSection;
-    stepActivities (processor, running);
+    // One whole record of each section per tick, as its last call left it.
+    const auto& pre = processor.preAmpSection.publishedMeters.read();
+    const auto& post = processor.postSection.publishedMeters.read();
+    stepActivities (pre, post, running);
 
     for (size_t g = 0; g < modValue.size(); ++g)
         modValue[g] += (post.modulatorValue[g] - modValue[g]) * 0.3f;
@@ -70,11 +72,12 @@ void PostAnimation::step (const QuentarixProcessor& processor, const SpectrumAna
         scan = -0.1f;
 }
 
-void PostAnimation::stepActivities (const QuentarixProcessor& processor, const std::array<bool, numKUnitModules>& running)
+void PostAnimation::stepActivities (const KUnitSection::Meters& pre, const KUnitSection::Meters& post,
+                                    const std::array<bool, numKUnitModules>& running)
 {
     for (size_t i = 0; i < activity.size(); ++i)
     {
-        const auto& unit = kUnitPreAmpFlags[i] ? processor.preAmpSection : processor.postSection;
+        const auto& unit = kUnitPreAmpFlags[i] ? pre : post;
         const float target = running[i] ? unit.moduleActivity[i] : 0.0f;
         ease (activity[i], target, 0.6f, 0.12f);
     }

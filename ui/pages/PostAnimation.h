@@ -64,7 +64,8 @@ public:
     juce::Random random { 8265 };
 
 private:
-    void stepActivities (const QuentarixProcessor& processor, const std::array<bool, numKUnitModules>& running);
+    void stepActivities (const KUnitSection::Meters& pre, const KUnitSection::Meters& post,
+                         const std::array<bool, numKUnitModules>& running);
     void stepAnalyzer (const SpectrumAnalyzer& analyzer);
     void stepLowLevel (float lowBandLevel);
     void stepSparks (bool attack);

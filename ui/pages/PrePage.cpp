@@ -127,14 +127,16 @@ void PrePage::refresh()
     cityMixBar.brightness = cityLamp;
     synthModeSwitch.brightness = synthLamp;
 
-    // The pedals publish these after each block; plain floats, read without a lock.
+    // The pedals publish these after each block, each on its own.
     const bool synthOn = synthSwitch.on;
     const bool cityOn = citySwitch.on;
-    synthMoved = smoothToward (synthLevel, synthOn ? processor.synth.synthLevel : 0.0f, 0.5f, 0.15f) || synthMoved;
-    synthMoved = smoothToward (stepFlash, synthOn ? processor.synth.stepFlashCopy : 0.0f, 0.8f, 0.3f) || synthMoved;
-    cityMoved = smoothToward (citySweep, cityOn ? processor.city.sweepLamp : 0.0f, 0.6f, 0.15f) || cityMoved;
-    cityMoved = smoothToward (cityHum, cityOn ? processor.city.humLevel : 0.0f, 0.5f, 0.15f) || cityMoved;
-    cityMoved = smoothToward (cityCutoff, cityOn ? processor.city.cutoffDisplay : 0.0f, 0.4f, 0.2f) || cityMoved;
+    const auto published = [] (const std::atomic<float>& value, bool on)
+    { return on ? value.load (std::memory_order_relaxed) : 0.0f; };
+    synthMoved = smoothToward (synthLevel, published (processor.synth.synthLevel, synthOn), 0.5f, 0.15f) || synthMoved;
+    synthMoved = smoothToward (stepFlash, published (processor.synth.stepFlashCopy, synthOn), 0.8f, 0.3f) || synthMoved;
+    cityMoved = smoothToward (citySweep, published (processor.city.sweepLamp, cityOn), 0.6f, 0.15f) || cityMoved;
+    cityMoved = smoothToward (cityHum, published (processor.city.humLevel, cityOn), 0.5f, 0.15f) || cityMoved;
+    cityMoved = smoothToward (cityCutoff, published (processor.city.cutoffDisplay, cityOn), 0.4f, 0.2f) || cityMoved;
 
     // A pedal that is on animates its lights on every tick; a pressed foot switch shows on the page.
     const bool repaintSynth = synthOn || synthMoved || synthSwitch.pressed;
