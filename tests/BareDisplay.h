@@ -16,9 +16,19 @@ public:
     WindowManagerAtoms (const WindowManagerAtoms&) = delete;
     WindowManagerAtoms& operator= (const WindowManagerAtoms&) = delete;
 
+    bool isConnected() const { return display != nullptr; }
+
 private:
     void* display = nullptr;
 };
+
+/** Set by the test main: false when no X display could be opened. */
+inline bool displayAvailable = true;
+
+/** The first statement of a test that opens real windows: without a display it skips. */
+#define QTX_SKIP_WITHOUT_DISPLAY()                                                        \
+    if (! qtx::test::displayAvailable)                                                    \
+    GTEST_SKIP() << "no X display: this test opens windows (run it under xvfb-run)"
 
 /** Without a window manager no one gives a new window the input focus: does what a window
     manager does when the window is clicked. False while the window is not yet on screen. */

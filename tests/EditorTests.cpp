@@ -98,7 +98,7 @@ TEST_F (EditorTest, EveryPageTicksAndPaintsWhileEverySectionPlays)
     RunningAudio audio (processor);
     auto editor = openEditor (processor);
     editor->setSize (1600, 800);
-    float loudestSynth = 0.0f;
+    float loudestSynth = 0.0f, liveliestModule = 0.0f;
 
     for (int tab = 0; tab < ui::TabRail::numTabs; ++tab)
     {
@@ -107,12 +107,15 @@ TEST_F (EditorTest, EveryPageTicksAndPaintsWhileEverySectionPlays)
         {
             juce::Thread::sleep (10);
             editor->timerCallback();
-            loudestSynth = std::max (loudestSynth, (float) processor.synth.synthLevel);
+            loudestSynth = std::max (loudestSynth, processor.synth.synthLevel.load());
+            const auto& activity = processor.postSection.publishedMeters.read().moduleActivity;
+            liveliestModule = std::max (liveliestModule, *std::max_element (activity.begin(), activity.end()));
         }
         snapshot (*editor, 1.0f);
     }
 
     EXPECT_GT (loudestSynth, 0.0f) << "the pages ticked without the pedals playing";
+    EXPECT_GT (liveliestModule, 0.0f) << "the pages ticked without the K-unit playing";
 }
 
 TEST_F (EditorTest, ResizingKeepsTwoToOneWithinTheLimits)
@@ -381,6 +384,7 @@ bool settlesTo (const std::function<bool()>& condition)
 
 TEST_F (EditorTest, TheManualTakesAndReturnsTheKeyboardFocusInARealWindow)
 {
+    QTX_SKIP_WITHOUT_DISPLAY();
     auto editor = openEditor (processor);
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
@@ -417,6 +421,7 @@ TEST_F (EditorTest, TheManualTakesAndReturnsTheKeyboardFocusInARealWindow)
 
 TEST_F (EditorTest, TabWalksTheControlsAndSpacePressesTheFocusedOneInARealWindow)
 {
+    QTX_SKIP_WITHOUT_DISPLAY();
     auto editor = openEditor (processor);
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
@@ -477,6 +482,7 @@ TEST_F (EditorTest, TabWalksTheControlsAndSpacePressesTheFocusedOneInARealWindow
 // cannot leave a window, so no control could be reached unless the editor passes the focus on.
 TEST_F (EditorTest, AWindowThatTakesTheFocusHandsItToTheFirstControlAndTabWalksOn)
 {
+    QTX_SKIP_WITHOUT_DISPLAY();
     auto editor = openEditor (processor);
     juce::DocumentWindow window ("QUENTARIX-7730H", juce::Colours::black, 0);
     window.setContentNonOwned (editor.get(), true);

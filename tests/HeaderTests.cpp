@@ -1,3 +1,4 @@
+#include "BareDisplay.h"
 #include "ProcessorTestSupport.h"
 #include "TestFiles.h"
 #include "WidgetTestSupport.h"
@@ -134,6 +135,7 @@ TEST_F (HeaderTest, NameShowsAStarWhileAParameterIsMoved)
 
 TEST_F (HeaderTest, SaveDialogSavesAsksOrRefuses)
 {
+    QTX_SKIP_WITHOUT_DISPLAY();
     struct Case
     {
         const char* typed;
@@ -208,6 +210,7 @@ TEST_F (HeaderTest, SaveDialogSavesAsksOrRefuses)
 
 TEST_F (HeaderTest, FactoryPresetProposesACopyAndEscapeSavesNothing)
 {
+    QTX_SKIP_WITHOUT_DISPLAY();
     manager.applyPreset (1);
     header.savePresetAs();
     auto* dialog = header.getDialog();
@@ -223,6 +226,7 @@ TEST_F (HeaderTest, FactoryPresetProposesACopyAndEscapeSavesNothing)
 
 TEST_F (HeaderTest, AReplacedDialogsLateAnswerLeavesTheNewOneOpen)
 {
+    QTX_SKIP_WITHOUT_DISPLAY();
     header.savePresetAs();
     juce::Component::SafePointer<juce::AlertWindow> first (header.getDialog());
     header.savePresetAs();
@@ -242,6 +246,7 @@ TEST_F (HeaderTest, AReplacedDialogsLateAnswerLeavesTheNewOneOpen)
 
 TEST_F (HeaderTest, ADialogAnsweredAfterTheHeaderIsGoneTouchesNothing)
 {
+    QTX_SKIP_WITHOUT_DISPLAY();
     auto doomed = std::make_unique<Header> (processor);
     doomed->savePresetAs();
     doomed.reset();
@@ -321,6 +326,7 @@ TEST_F (HeaderTest, MenuListsFactoryAndUserSectionsAndGuardsDelete)
 
 TEST_F (HeaderTest, DeleteAsksFirst)
 {
+    QTX_SKIP_WITHOUT_DISPLAY();
     ASSERT_EQ (manager.saveUserPreset ("Doomed"), qtx::SaveResult::saved);
     const auto file = folder["Doomed.qtxpreset"];
 
@@ -345,6 +351,7 @@ TEST_F (HeaderTest, DeleteAsksFirst)
 
 TEST_F (HeaderTest, WithoutATrashDeleteAsksAgainBeforeDeletingForGood)
 {
+    QTX_SKIP_WITHOUT_DISPLAY();
     ASSERT_EQ (manager.saveUserPreset ("Doomed"), qtx::SaveResult::saved);
     const auto file = folder["Doomed.qtxpreset"];
     const ScopedEnvironmentVariable noHome { "HOME", nullptr };

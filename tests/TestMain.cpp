@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -24,8 +26,23 @@ class AssertionsFailTests : public juce::Logger
 
 int main (int argc, char** argv)
 {
+    // A write to a connection the X server has closed then fails as an error Xlib reports,
+    // instead of killing the process without a word.
+    std::signal (SIGPIPE, SIG_IGN);
+
     ::testing::InitGoogleTest (&argc, argv);
     const qtx::test::WindowManagerAtoms windowManagerAtoms;
+    const auto* display = std::getenv ("DISPLAY");
+    qtx::test::displayAvailable = display != nullptr && *display != 0;
+
+    if (! qtx::test::displayAvailable)
+        std::cerr << "No X display (DISPLAY is not set): the tests that open windows are skipped; "
+                     "run the suite under xvfb-run, as tools/setup.sh test does." << std::endl;
+    else if (! windowManagerAtoms.isConnected() && ! ::testing::GTEST_FLAG (list_tests))
+    {
+        std::cerr << "Cannot open the X display " << display << "." << std::endl;
+        return 1;
+    }
     juce::ScopedJuceInitialiser_GUI juce;
     AssertionsFailTests assertions;
     juce::Logger::setCurrentLogger (&assertions);

@@ -56,4 +56,6 @@ cmake --build "$root/build-fuzz" --parallel "$jobs" --target FuzzState FuzzPrese
 cmake -S "$root" -B "$build" -DQTX_SANITIZED_TESTS="$root/build-asan/tests/qtx_tests" \
       -DQTX_FUZZ_BUILD_DIR="$root/build-fuzz" > /dev/null
 cd "$build"
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$jobs"
+# -noreset: without it the server resets whenever its last client leaves, and a test process
+# that connects during the reset loses its connection.
+xvfb-run -a -s "-noreset -screen 0 1920x1080x24" ctest --output-on-failure --parallel "$jobs"
