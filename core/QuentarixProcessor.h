@@ -250,7 +250,7 @@ private:
     std::atomic<int> calibrationState { 0 };
     std::atomic<int> calibrationRequest { 0 };
     std::atomic<int> calibrationSamples { 0 };
-    int calibrationSeenRequest = 0;      // audio
+    std::atomic<int> calibrationSeenRequest { 0 }; // the request calibrationSamples counts for
     float calibrationPeak = 0.0f;        // audio
     float calibrationResultDb = 0.0f;    // audio, published by the 1 -> 2 exchange
     int calibrationResultRequest = 0;    // audio, published with the result
