@@ -55,7 +55,9 @@ public:
     int getSliceSize() const noexcept { return sliceSize; }
     int getProcessingChannels() const noexcept { return processingChannels; }
 
-    /** Copies up to 4096 of the newest analyzer samples into dest (message thread). */
+    /** The most readAnalysisSamples copies: the size its dest must have. */
+    static constexpr int analysisReadMax = 4096;
+    /** Copies up to analysisReadMax of the newest analyzer samples into dest (message thread). */
     int readAnalysisSamples (float* dest);
 
     /** Starts (or restarts) the five-second input calibration (message thread). */
@@ -256,7 +258,6 @@ private:
     int calibrationResultRequest = 0;    // audio, published with the result
 
     static constexpr int analysisCapacity = 8192;
-    static constexpr int analysisReadMax = 4096;
     juce::AbstractFifo analysisFifo { analysisCapacity };
     std::vector<float> analysisBuffer = std::vector<float> (analysisCapacity, 0.0f);
     bool analysisToggle = false;
