@@ -243,11 +243,12 @@ void QuentarixProcessor::measureCalibration (int len)
         return;
 
     const int request = calibrationRequest.load();
-    if (request != calibrationSeenRequest)
+    if (request != calibrationSeenRequest.load())
     {
-        calibrationSeenRequest = request;
         calibrationPeak = 0.0f;
         calibrationSamples.store (0);
+        // Only after the count is cleared: whoever sees this request reads the new count.
+        calibrationSeenRequest.store (request);
     }
 
     for (int i = 0; i < len; ++i)
@@ -262,7 +263,7 @@ void QuentarixProcessor::measureCalibration (int len)
     calibrationResultDb = calibrationPeak <= 0.0001f
                             ? 0.0f
                             : juce::jlimit (-24.0f, 24.0f, -8.0f - juce::Decibels::gainToDecibels (calibrationPeak));
-    calibrationResultRequest = calibrationSeenRequest;
+    calibrationResultRequest = request;
 
     int expected = 1;
     calibrationState.compare_exchange_strong (expected, 2);

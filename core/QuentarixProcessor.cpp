@@ -222,6 +222,10 @@ void QuentarixProcessor::startCalibration()
 
 float QuentarixProcessor::getCalibrationProgress() const noexcept
 {
+    // Until the audio thread takes up a new request, the count is the previous run's.
+    if (calibrationSeenRequest.load() != calibrationRequest.load())
+        return 0.0f;
+
     return (float) calibrationSamples.load() / (float) std::max (5.0 * currentSampleRate, 1.0);
 }
 

@@ -55,7 +55,9 @@ public:
     int getSliceSize() const noexcept { return sliceSize; }
     int getProcessingChannels() const noexcept { return processingChannels; }
 
-    /** Copies up to 4096 of the newest analyzer samples into dest (message thread). */
+    /** The most readAnalysisSamples copies: the size its dest must have. */
+    static constexpr int analysisReadMax = 4096;
+    /** Copies up to analysisReadMax of the newest analyzer samples into dest (message thread). */
     int readAnalysisSamples (float* dest);
 
     /** Starts (or restarts) the five-second input calibration (message thread). */
@@ -250,13 +252,12 @@ private:
     std::atomic<int> calibrationState { 0 };
     std::atomic<int> calibrationRequest { 0 };
     std::atomic<int> calibrationSamples { 0 };
-    int calibrationSeenRequest = 0;      // audio
+    std::atomic<int> calibrationSeenRequest { 0 }; // the request calibrationSamples counts for
     float calibrationPeak = 0.0f;        // audio
     float calibrationResultDb = 0.0f;    // audio, published by the 1 -> 2 exchange
     int calibrationResultRequest = 0;    // audio, published with the result
 
     static constexpr int analysisCapacity = 8192;
-    static constexpr int analysisReadMax = 4096;
     juce::AbstractFifo analysisFifo { analysisCapacity };
     std::vector<float> analysisBuffer = std::vector<float> (analysisCapacity, 0.0f);
     bool analysisToggle = false;

@@ -311,6 +311,29 @@ TEST_F (AmpPageTest, AutoThroughThePageSetsTheInputGainTheCalibrationComputes)
     EXPECT_EQ (page.autoButton.progress, 0.0f);
 }
 
+TEST_F (AmpPageTest, ASecondAutoShowsNoProgressUntilTheNewMeasurementCounts)
+{
+    struct Case { const char* before; double seconds; };
+    const Case cases[] { { "after a finished measurement", 5.2 }, { "during a measurement", 2.5 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.before);
+        const auto pressAuto = [this] { Pointer (page.autoButton).click (page.autoButton.getLocalBounds().toFloat().getCentre()); };
+        pressAuto();
+        play (sine (0.5f, c.seconds));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (150); // the processor's timer takes a result
+
+        pressAuto(); // no audio reaches the processor after this, as with no device open
+        tick();
+        EXPECT_EQ (processor.getCalibrationState(), 1);
+        EXPECT_EQ (page.autoButton.progress, 0.0f);
+
+        play (sine (0.5f, 1.0));
+        EXPECT_NEAR (page.autoButton.progress, 0.2f, 0.02f) << "the new measurement counts from 0";
+    }
+}
+
 TEST_F (AmpPageTest, TheChannelSwitchChangesTheLitLampAndTheValvesColour)
 {
     const auto& valve = L::valves[2];

@@ -99,6 +99,41 @@ TEST_P (BelowGrainCacheTest, TheWindowLooksAsIfEveryPanelWerePaintedAgain)
     }
 }
 
+/** Counts how often a child is painted; its repaints still reach the window. */
+struct PaintCounter : juce::CachedComponentImage
+{
+    int paints = 0;
+
+    void paint (juce::Graphics&) override { ++paints; }
+    bool invalidateAll() override { return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { return true; }
+    void releaseResources() override {}
+};
+
+TEST_P (BelowGrainCacheTest, ACacheInstalledAnewKeepsItsPictureWhileTheGrainMoves)
+{
+    const float scale = GetParam();
+    ui::GrainOverlay* grain = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* overlay = dynamic_cast<ui::GrainOverlay*> (child))
+            grain = overlay;
+    ASSERT_NE (grain, nullptr);
+
+    ticks (3);
+    editor->setCachedComponentImage (new ui::BelowGrainCache (*editor, *grain)); // deletes the one installed
+    auto* rail = new PaintCounter();
+    editor->tabRail.setCachedComponentImage (rail);
+
+    ticks (60);
+    snapshot (content, scale);
+    ASSERT_GE (rail->paints, 1);
+
+    rail->paints = 0;
+    ticks (3); // a new grain frame and a flicker on every tick
+    snapshot (content, scale);
+    EXPECT_EQ (rail->paints, 0) << "the panels below the grain were painted again";
+}
+
 INSTANTIATE_TEST_SUITE_P (DisplayScales, BelowGrainCacheTest, ::testing::Values (1.0f, 2.0f));
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 using qtx::test::TemporaryFolder;
@@ -27,13 +29,22 @@ juce::StringArray collectFailures (DesktopOpener& opener)
     return failures;
 }
 
-TEST (DesktopOpener, FailureShowsLaterThroughTheExitCode)
+/** An executable shell script with the given body. */
+juce::File makeScript (const juce::File& file, const juce::String& body)
 {
-    struct Case { const char* program; bool fails; };
+    EXPECT_TRUE (file.replaceWithText ("#!/bin/sh\n" + body + "\n", false, false, "\n"));
+    EXPECT_TRUE (file.setExecutePermission (true));
+    return file;
+}
+
+TEST (DesktopOpener, FailureShowsLaterInHowTheOpenerEnded)
+{
+    const TemporaryFolder temp;
+    struct Case { juce::String program; bool fails; };
     const Case cases[] {
         { "/bin/true", false },
         { "/bin/false", true },
-        { "qtx-no-such-opener-program", true },
+        { makeScript (temp["killed"], "kill -KILL $$").getFullPathName(), true },
     };
 
     for (const auto& c : cases)
@@ -54,11 +65,8 @@ TEST (DesktopOpener, FailureShowsLaterThroughTheExitCode)
 TEST (DesktopOpener, TargetReachesTheProgramAsOneArgumentUnchanged)
 {
     const TemporaryFolder temp;
-    const auto script = temp["opener"];
     const auto output = temp["argument"];
-    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + output.getFullPathName() + "'\n",
-                                        false, false, "\n"));
-    ASSERT_TRUE (script.setExecutePermission (true));
+    const auto script = makeScript (temp["opener"], "printf '%s|%s' \"$#\" \"$1\" > '" + output.getFullPathName() + "'");
     DesktopOpener opener (script.getFullPathName());
 
     const juce::String targets[] { "/home/me/My \"Presets\"/it's $(touch pwned) `id`; rm -rf x & | > y",
@@ -83,6 +91,41 @@ TEST (DesktopOpener, RefusesWhatTheProgramWouldNotReadAsATarget)
     EXPECT_FALSE (opener.open ({}));
     EXPECT_FALSE (opener.open ("--help"));
     EXPECT_EQ (opener.getNumPending(), 0);
+}
+
+TEST (DesktopOpener, AMissingProgramFailsAtOnce)
+{
+    DesktopOpener opener ("qtx-no-such-opener-program");
+    EXPECT_FALSE (opener.open ("/some/folder"));
+    EXPECT_EQ (opener.getNumPending(), 0);
+}
+
+TEST (DesktopOpener, AnOpenerStillRunningWhenItsOwnerGoesIsReapedWhenItEnds)
+{
+    const TemporaryFolder temp;
+    const auto pidFile = temp["pid"];
+    const auto go = temp["go"];
+    const auto script = makeScript (temp["opener"], "echo $$ > '" + pidFile.getFullPathName() + "'\nwhile [ ! -e '"
+                                                        + go.getFullPathName() + "' ]; do sleep 0.01; done");
+
+    const auto waitFor = [] (auto condition)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        while (! condition() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (5);
+        return condition();
+    };
+
+    auto opener = std::make_unique<DesktopOpener> (script.getFullPathName());
+    ASSERT_TRUE (opener->open ("/some/folder"));
+    ASSERT_TRUE (waitFor ([&] { return pidFile.loadFileAsString().trim().getIntValue() > 0; }));
+    const auto process = juce::File ("/proc").getChildFile (pidFile.loadFileAsString().trim());
+
+    opener.reset(); // as when the editor closes
+    ASSERT_TRUE (process.exists()) << "still running";
+    ASSERT_TRUE (go.create());
+
+    EXPECT_TRUE (waitFor ([&] { return ! process.exists(); })) << "left as a zombie: " << process.getChildFile ("stat").loadFileAsString();
 }
 
 TEST (DonationPage, IsAPlainHttpsAddress)

@@ -60,10 +60,11 @@ namespace
         // A wheel step moves 0.15 of the travel.
         { "DialWheelUp", "gain", 5.0f, dialOn ("gain"),
           [] (juce::Component& c, Pointer& pointer) { pointer.wheel (0.5f, centreOf (c)); }, 1, 5.75f, 1 },
-        // The second press is its own empty touch; the return to the default is one more gesture.
+        // Each of the two presses is its own empty touch; the return to the default after the
+        // second release is one more gesture.
         { "DialDoubleClickReturnsToDefault", "gain", 2.0f,
           dialOn ("gain"),
-          [] (juce::Component& c, Pointer& pointer) { pointer.doubleClick (centreOf (c)); }, 2, 7.0f, 1 },
+          [] (juce::Component& c, Pointer& pointer) { pointer.doubleClick (centreOf (c)); }, 3, 7.0f, 1 },
         { "DialAltClickReturnsToDefault", "low", 1.0f,
           dialOn ("low"),
           [] (juce::Component& c, Pointer& pointer)
@@ -279,9 +280,7 @@ TEST (DialKnob, RebindingLeavesTheFirstParameterAlone)
     pointer.drag (centreOf (dial).translated (0.0f, -24.0f));
     pointer.up (centreOf (dial).translated (0.0f, -24.0f));
     EXPECT_NEAR (getParameter (processor, "low"), 6.5f, 1.0e-4f);
-    dial.mouseDoubleClick ({ juce::Desktop::getInstance().getMainMouseSource(), centreOf (dial), {}, 1.0f, 0.0f, 0.0f, 0.0f,
-                             0.0f, &dial, &dial, juce::Time::getCurrentTime(), centreOf (dial), juce::Time::getCurrentTime(),
-                             2, false });
+    pointer.doubleClick (centreOf (dial));
     EXPECT_NEAR (getParameter (processor, "low"), 5.5f, 1.0e-4f);
     EXPECT_FLOAT_EQ (getParameter (processor, "gain"), 3.0f);
     EXPECT_EQ (gain.changesOutside + gain.changesInside, 0);

@@ -250,9 +250,10 @@ const WidgetGestureCase fadersCases[] {
                     p.up ({ 331.0f, 100.0f });
                 },
                 1, 6.0f, 2),
-    // The first click grabs the thumb where it stands, then the double-click sets 0 dB.
+    // Both presses grab the thumb where it stands, each in a gesture of its own; after the
+    // second release the double-click sets 0 dB.
     fadersCase ("EqFadersDoubleClickReturnsToZero", 3.0f,
-                [] (juce::Component&, Pointer& p) { p.doubleClick ({ 330.0f, 125.0f }); }, 2, 0.0f, 1),
+                [] (juce::Component&, Pointer& p) { p.doubleClick ({ 330.0f, 125.0f }); }, 3, 0.0f, 1),
     fadersCase ("EqFadersWheelNotchUp", 1.0f, [] (juce::Component&, Pointer& p) { p.wheel (0.2f, { 330.0f, 200.0f }); },
                 1, 1.5f, 1),
 };

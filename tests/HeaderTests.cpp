@@ -244,6 +244,39 @@ TEST_F (HeaderTest, AReplacedDialogsLateAnswerLeavesTheNewOneOpen)
     EXPECT_EQ (header.getDialog(), nullptr);
 }
 
+TEST_F (HeaderTest, AnOpenersLateWarningWaitsForTheSaveDialog)
+{
+    const juce::String late = "Donation page. Could not open a web browser for https://example.org/donate.";
+
+    for (const char* reply : { "Cancel", "Save" })
+    {
+        SCOPED_TRACE (reply);
+        header.savePresetAs();
+        auto* nameDialog = header.getDialog();
+        ASSERT_NE (nameDialog, nullptr);
+        nameDialog->getTextEditor ("name")->setText ("Half typ");
+
+        // As the editor's tick reports a browser that could not be opened.
+        header.showWarning ("Donation page", "Could not open a web browser for https://example.org/donate.");
+        runMessages();
+
+        ASSERT_EQ (header.getDialog(), nameDialog) << "the dialog being typed in stays";
+        EXPECT_TRUE (nameDialog->isCurrentlyModal());
+        EXPECT_EQ (nameDialog->getTextEditor ("name")->getText(), "Half typ");
+
+        nameDialog->triggerButtonClick (reply);
+        runMessages();
+
+        EXPECT_EQ (folder["Half typ.qtxpreset"].existsAsFile(), juce::String (reply) == "Save");
+        auto* warning = header.getDialog();
+        ASSERT_NE (warning, nullptr) << "the warning comes once the dialog is done";
+        EXPECT_EQ (warning->getDescription(), late);
+        warning->triggerButtonClick ("OK");
+        runMessages();
+        EXPECT_EQ (header.getDialog(), nullptr);
+    }
+}
+
 TEST_F (HeaderTest, ADialogAnsweredAfterTheHeaderIsGoneTouchesNothing)
 {
     QTX_SKIP_WITHOUT_DISPLAY();

@@ -55,9 +55,10 @@ namespace
         // The step past the top asks for the value the bar already has: no gesture.
         mixCase ("LightBarWheelClampsAtTheTop", 99.0f, [] (juce::Component&, Pointer& p) { wheelSteps (p, 2, 1.0f); }, 1,
                  100.0f, 1),
-        // The second press sets its own value, then the double-click returns to the default.
+        // Each press sets the value under the pointer in a gesture of its own, the second finding
+        // it set already; after the second release the double-click returns to the default.
         mixCase ("LightBarDoubleClickReturnsToDefault", 30.0f,
-                 [] (juce::Component&, Pointer& p) { p.doubleClick ({ 45.0f, 20.0f }); }, 2, 100.0f, 2),
+                 [] (juce::Component&, Pointer& p) { p.doubleClick ({ 45.0f, 20.0f }); }, 3, 100.0f, 2),
         // With the keyboard focus an arrow nudges as a wheel step does, a page key ten times as far.
         mixCase ("LightBarLeftKey", 50.0f, pressKey (juce::KeyPress (juce::KeyPress::leftKey), true), 1, 48.0f, 1),
         mixCase ("LightBarPageUp", 50.0f, pressKey (juce::KeyPress (juce::KeyPress::pageUpKey), true), 1, 70.0f, 1),

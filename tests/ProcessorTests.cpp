@@ -298,7 +298,7 @@ TEST (Processor, AnalyzerHandsOverTheNewestSamplesAtHalfRate)
         ramp[i] = (float) i * 1.0e-5f;
     processInBlocks (processor, ramp, { 500 });
 
-    std::vector<float> dest (4096);
+    std::vector<float> dest (QuentarixProcessor::analysisReadMax);
     ASSERT_EQ (processor.readAnalysisSamples (dest.data()), 4096);
     EXPECT_FLOAT_EQ (dest[4095], ramp[9998]);
     EXPECT_FLOAT_EQ (dest[0], ramp[9998 - 2 * 4095]);

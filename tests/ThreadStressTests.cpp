@@ -47,7 +47,7 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadPlays)
         }
     });
 
-    std::vector<float> analysis (4096);
+    std::vector<float> analysis (QuentarixProcessor::analysisReadMax);
     float published = 0.0f;
     const int numPresets = (int) processor.presetManager->entries.size();
 

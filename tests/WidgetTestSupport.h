@@ -75,10 +75,13 @@ public:
         up (p);
     }
 
+    /** As JUCE delivers a double-click: two presses and releases, the second counted as the
+        second click, and mouseDoubleClick only after the second release. */
     void doubleClick (juce::Point<float> p)
     {
         click (p);
         clicks = 2;
+        click (p);
         component.mouseDoubleClick (event (p, juce::ModifierKeys::leftButtonModifier, false));
         clicks = 1;
     }

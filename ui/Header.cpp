@@ -377,13 +377,32 @@ void Header::showDialog (std::unique_ptr<juce::AlertWindow> next, std::function<
             safeThis->repaint();
             if (onResult)
                 onResult (result);
+            safeThis->showWaitingWarning();
         });
 
     dialog->enterModalState (true, callback, false);
 }
 
+void Header::showWaitingWarning()
+{
+    if (dialog != nullptr || waitingWarnings.empty())
+        return;
+
+    const auto next = waitingWarnings.front();
+    waitingWarnings.pop_front();
+    showWarning (next.heading, next.message);
+}
+
 void Header::showWarning (const juce::String& heading, const juce::String& message)
 {
+    // An opener's failure shows up on a later tick: replacing the open dialog would throw away
+    // what the user is typing or deciding there.
+    if (dialog != nullptr)
+    {
+        waitingWarnings.push_back ({ heading, message });
+        return;
+    }
+
     auto warning = std::make_unique<juce::AlertWindow> (heading, message, juce::MessageBoxIconType::WarningIcon, this);
     warning->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
     showDialog (std::move (warning), nullptr);

@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -49,7 +50,8 @@ public:
     static constexpr int deleteId = -10002;
     static constexpr int openFolderId = -10003;
 
-    /** Tells the user something went wrong, in the header's dialog slot. */
+    /** Tells the user something went wrong, in the header's dialog slot. A warning that comes
+        while another dialog is open waits until that one is done. */
     void showWarning (const juce::String& heading, const juce::String& message);
 
     /** The open dialog (name, question or warning), or nullptr. */
@@ -85,6 +87,7 @@ private:
     float scale() const { return (float) getHeight() / 64.0f; }
 
     void showDialog (std::unique_ptr<juce::AlertWindow>, std::function<void (int)> onResult);
+    void showWaitingWarning();
     void ask (const juce::String& heading, const juce::String& message, const juce::String& yes, std::function<void()> onYes);
     void saveTypedName (const juce::String& typed);
     void saveOrWarn (const juce::String& typed);
@@ -111,6 +114,11 @@ private:
     // Comparing every parameter with the preset is costly: the tick does it only after a move.
     std::atomic<bool> parametersMoved { true };
     std::unique_ptr<juce::AlertWindow> dialog;
+    struct Warning
+    {
+        juce::String heading, message;
+    };
+    std::deque<Warning> waitingWarnings;
     DesktopOpener folderOpener;
     detail::GlowImageCache background;
     CachedGlowText presetName;

@@ -36,8 +36,7 @@ QuentarixEditor::QuentarixEditor (QuentarixProcessor& p)
         addChildComponent (page);
     }
     addAndMakeVisible (grain);
-    belowGrain = new qtx::ui::BelowGrainCache (*this, grain);
-    setCachedComponentImage (belowGrain);
+    setCachedComponentImage (new qtx::ui::BelowGrainCache (*this, grain));
 
     tabRail.onSelect = [this] (int index) { selectTab (index); };
     header.onManual = [this] { toggleHelp(); };
@@ -124,12 +123,18 @@ void QuentarixEditor::timerCallback()
     footer.tick();
     refreshPages();
 
-    belowGrain->keepPictureWhile ([this]
+    const auto moveGrain = [this]
     {
         if (++tickCount % 3 == 0)
             grain.advanceFrame();
         grain.flicker();
-    });
+    };
+    // Asked for on every tick: the component owns its cached image, and replacing it deletes
+    // the one installed here.
+    if (auto* belowGrain = dynamic_cast<qtx::ui::BelowGrainCache*> (getCachedComponentImage()))
+        belowGrain->keepPictureWhile (moveGrain);
+    else
+        moveGrain();
 
     if (header.bypassed != bypassShown)
     {

@@ -80,7 +80,6 @@ private:
     // Where the keyboard focus goes back to when the manual closes.
     juce::Component::SafePointer<juce::Component> focusBeforeHelp;
     qtx::ui::GrainOverlay grain;
-    qtx::ui::BelowGrainCache* belowGrain = nullptr; // owned by this component once installed
     std::array<qtx::ui::Page*, qtx::ui::TabRail::numTabs> pages {};
     int currentTab = 1;
     int tickCount = 0;

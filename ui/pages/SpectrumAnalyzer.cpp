@@ -9,7 +9,6 @@ namespace qtx::ui
 {
 namespace
 {
-    constexpr int readCapacity = 4096;
     constexpr int rmsLength = 1024;
     constexpr int topBin = SpectrumAnalyzer::fftSize / 2;
 
@@ -30,7 +29,7 @@ void SpectrumAnalyzer::update (QuentarixProcessor& processor)
 {
     analysisRate = processor.currentSampleRate * 0.5;
 
-    float incoming[readCapacity];
+    float incoming[QuentarixProcessor::analysisReadMax];
     const int n = processor.readAnalysisSamples (incoming);
     for (int i = 0; i < n; ++i)
     {
