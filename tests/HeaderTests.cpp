@@ -246,6 +246,7 @@ TEST_F (HeaderTest, AReplacedDialogsLateAnswerLeavesTheNewOneOpen)
 
 TEST_F (HeaderTest, AnOpenersLateWarningWaitsForTheSaveDialog)
 {
+    QTX_SKIP_WITHOUT_DISPLAY();
     const juce::String late = "Donation page. Could not open a web browser for https://example.org/donate.";
 
     for (const char* reply : { "Cancel", "Save" })
