@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 
 namespace qtx::test
@@ -27,6 +28,30 @@ WindowManagerAtoms::~WindowManagerAtoms()
 {
     if (display != nullptr)
         XCloseDisplay (static_cast<Display*> (display));
+}
+
+namespace
+{
+void (*reportXError) (const char*) = nullptr;
+
+int onXError (Display* connection, XErrorEvent* event)
+{
+    if (event->error_code == BadWindow)
+        return 0;
+
+    char text[160] {};
+    XGetErrorText (connection, event->error_code, text, (int) sizeof (text));
+    char description[200] {};
+    std::snprintf (description, sizeof (description), "%s, request %d", text, (int) event->request_code);
+    reportXError (description);
+    return 0;
+}
+} // namespace
+
+void handleXErrors (void (*report) (const char* description))
+{
+    reportXError = report;
+    XSetErrorHandler (onXError);
 }
 
 bool giveInputFocus (void* nativeWindow)

@@ -30,6 +30,12 @@ inline bool displayAvailable = true;
     if (! qtx::test::displayAvailable)                                                    \
     GTEST_SKIP() << "no X display: this test opens windows (run it under xvfb-run)"
 
+/** JUCE installs an X error handler only in a JUCE application; without one Xlib ends the
+    process on any error. Installs one as the app has: a request about a window that has just
+    been destroyed (X cannot rule that race out) is ignored, as the app ignores it, and any
+    other error is passed to report. */
+void handleXErrors (void (*report) (const char* description));
+
 /** Without a window manager no one gives a new window the input focus: does what a window
     manager does when the window is clicked. False while the window is not yet on screen. */
 bool giveInputFocus (void* nativeWindow);

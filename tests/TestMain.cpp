@@ -43,6 +43,7 @@ int main (int argc, char** argv)
         std::cerr << "Cannot open the X display " << display << "." << std::endl;
         return 1;
     }
+    qtx::test::handleXErrors ([] (const char* description) { ADD_FAILURE() << "X error: " << description; });
     juce::ScopedJuceInitialiser_GUI juce;
     AssertionsFailTests assertions;
     juce::Logger::setCurrentLogger (&assertions);
