@@ -247,7 +247,7 @@ TEST_F (HeaderTest, AReplacedDialogsLateAnswerLeavesTheNewOneOpen)
 TEST_F (HeaderTest, AnOpenersLateWarningWaitsForTheSaveDialog)
 {
     QTX_SKIP_WITHOUT_DISPLAY();
-    const juce::String late = "Donation page. Could not open a web browser for https://example.org/donate.";
+    const juce::String heading = "Donation page", message = "Could not open a web browser for https://example.org/donate.";
 
     for (const char* reply : { "Cancel", "Save" })
     {
@@ -258,7 +258,7 @@ TEST_F (HeaderTest, AnOpenersLateWarningWaitsForTheSaveDialog)
         nameDialog->getTextEditor ("name")->setText ("Half typ");
 
         // As the editor's tick reports a browser that could not be opened.
-        header.showWarning ("Donation page", "Could not open a web browser for https://example.org/donate.");
+        header.showWarning (heading, message);
         runMessages();
 
         ASSERT_EQ (header.getDialog(), nameDialog) << "the dialog being typed in stays";
@@ -271,7 +271,7 @@ TEST_F (HeaderTest, AnOpenersLateWarningWaitsForTheSaveDialog)
         EXPECT_EQ (folder["Half typ.qtxpreset"].existsAsFile(), juce::String (reply) == "Save");
         auto* warning = header.getDialog();
         ASSERT_NE (warning, nullptr) << "the warning comes once the dialog is done";
-        EXPECT_EQ (warning->getDescription(), late);
+        EXPECT_EQ (warning->getDescription(), heading + ". " + message);
         warning->triggerButtonClick ("OK");
         runMessages();
         EXPECT_EQ (header.getDialog(), nullptr);
